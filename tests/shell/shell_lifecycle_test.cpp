@@ -33,19 +33,48 @@ bool WaitPumping(HANDLE process, DWORD timeoutMs) {
   }
 }
 
-// Runs NuvraSetup.exe and returns its exit code (or ~0u when it could not
-// start or did not end within 20 s).
-DWORD RunSetup() {
+// The window with the installer's title that belongs to `processId`, or
+// null when it has not appeared within `timeoutMs`.
+HWND WaitForSetupWindow(DWORD processId, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < timeoutMs) {
+    for (HWND w = FindWindowW(nullptr, kWindowTitle); w;
+         w = FindWindowExW(nullptr, w, nullptr, kWindowTitle)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == processId && IsWindowVisible(w)) return w;
+    }
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+const int kCloseButtonId = 930;
+
+struct SetupRun {
+  DWORD exitCode = ~0u;   // ~0u: did not start or did not end within 20 s
+  bool showedWindow = false;
+};
+
+// Runs NuvraSetup.exe; when `closeWindow`, waits for its window and clicks
+// its close button (the command the button sends), as a user would.
+SetupRun RunSetup(bool closeWindow) {
+  SetupRun run;
   std::wstring cmd = L"\"" + SetupPath() + L"\"";
   STARTUPINFOW si = {sizeof(si)};
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return ~0u;
-  DWORD code = ~0u;
-  if (WaitPumping(pi.hProcess, 20000)) GetExitCodeProcess(pi.hProcess, &code);
+    return run;
+  if (closeWindow) {
+    HWND window = WaitForSetupWindow(pi.dwProcessId, 20000);
+    run.showedWindow = window != nullptr;
+    if (window) PostMessageW(window, WM_COMMAND, MAKEWPARAM(kCloseButtonId, BN_CLICKED), 0);
+  }
+  if (!WaitPumping(pi.hProcess, 20000)) TerminateProcess(pi.hProcess, 99);
+  else GetExitCodeProcess(pi.hProcess, &run.exitCode);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  return code;
+  return run;
 }
 
 bool ReadMark(DWORD* value) {
@@ -86,7 +115,9 @@ bool CreateKeyWithoutMark() {
 TEST(SetupProcess, FirstCopyMarksItsPathAndExitsWithZero) {
   ASSERT_TRUE(CreateKeyWithoutMark());
 
-  EXPECT_EQ(0u, RunSetup());
+  const SetupRun run = RunSetup(true);
+  EXPECT_TRUE(run.showedWindow);
+  EXPECT_EQ(0u, run.exitCode);
   DWORD mark = 0;
   ASSERT_TRUE(ReadMark(&mark));
   EXPECT_EQ(1u, mark);
@@ -96,7 +127,7 @@ TEST(SetupProcess, FirstCopyMarksItsPathAndExitsWithZero) {
 TEST(SetupProcess, MissingCompatibilityKeyIsNotCreated) {
   RegDeleteKeyW(HKEY_CURRENT_USER, kPersistedKey);
   ASSERT_FALSE(KeyExists());
-  EXPECT_EQ(0u, RunSetup());
+  EXPECT_EQ(0u, RunSetup(true).exitCode);
   EXPECT_FALSE(KeyExists());
 }
 
@@ -113,7 +144,7 @@ TEST(SetupProcess, SecondCopyRestoresTheFirstWindowAndTouchesNothing) {
   ShowWindow(first, SW_SHOWMINIMIZED);
   ASSERT_TRUE(IsIconic(first));
 
-  EXPECT_EQ(0u, RunSetup());
+  EXPECT_EQ(0u, RunSetup(false).exitCode);
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   EXPECT_FALSE(IsIconic(first));
@@ -123,7 +154,7 @@ TEST(SetupProcess, SecondCopyRestoresTheFirstWindowAndTouchesNothing) {
 
   // Without a window to find, a second copy still just ends with 0.
   DestroyWindow(first);
-  EXPECT_EQ(0u, RunSetup());
+  EXPECT_EQ(0u, RunSetup(false).exitCode);
   CloseHandle(mutex);
 }
 
