@@ -24,6 +24,8 @@ void BrowseForInstallDir();
 void CheckInstallDir();
 
 // FALSE when the nearest existing folder of path carries an access-denied
-// entry for all four write rights.  A null or empty path refuses with
-// ERROR_INVALID_PARAMETER.
+// entry for all four write rights, or its access list cannot be read.  A
+// null or empty path refuses with ERROR_INVALID_PARAMETER.  A path of which
+// nothing exists, not even its drive, is not refused here: the free-space
+// check reports that drive.
 bool CanWriteDirectory(const wchar_t* path);
