@@ -25,7 +25,7 @@ void CheckInstallDir();
 
 // FALSE when the nearest existing folder of path carries an access-denied
 // entry for all four write rights, or its access list cannot be read.  A
-// null or empty path refuses with ERROR_INVALID_PARAMETER.  A path of which
-// nothing exists, not even its drive, is not refused here: the free-space
-// check reports that drive.
+// null or empty path refuses with ERROR_INVALID_PARAMETER.  A path on a drive
+// that does not exist is not refused here: the free-space check reports
+// that drive.
 bool CanWriteDirectory(const wchar_t* path);

@@ -70,10 +70,10 @@ bool CanWriteDirectory(const wchar_t* path) {
   wchar_t folder[kInstallDirBufferChars] = {};
   lstrcpynW(folder, path, kInstallDirBufferChars);
   CutToNearestExistingFolder(folder);
-  // Nothing along the path exists, not even its drive: there is no access
-  // list that could deny writing, and the free-space query of the drive
-  // root reports such a drive as unusable.
-  if (!PathFileExistsW(folder)) return true;
+  // Cut back to a drive root that does not exist: there is no access list
+  // that could deny writing, and the free-space query of that root reports
+  // the drive as unusable.
+  if (PathIsRootW(folder) && !PathFileExistsW(folder)) return true;
 
   DWORD needed = 0;
   if (!GetFileSecurityW(folder, DACL_SECURITY_INFORMATION, nullptr, 0, &needed) &&
