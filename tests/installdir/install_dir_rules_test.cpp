@@ -29,6 +29,8 @@ struct PathRow {
   bool valid;
 };
 
+void PrintTo(const PathRow& row, std::ostream* out) { *out << row.name; }
+
 class PathFormTest : public ::testing::TestWithParam<PathRow> {};
 
 TEST_P(PathFormTest, JudgesTheForm) {
@@ -87,6 +89,8 @@ struct AppendRow {
   std::wstring after;
 };
 
+void PrintTo(const AppendRow& row, std::ostream* out) { *out << row.name; }
+
 class ProductFolderTest : public ::testing::TestWithParam<AppendRow> {};
 
 TEST_P(ProductFolderTest, AppendsInPlace) {
@@ -140,6 +144,8 @@ struct VerdictRow {
   bool ok;
   std::wstring message;
 };
+
+void PrintTo(const VerdictRow& row, std::ostream* out) { *out << row.name; }
 
 class VerdictTest : public ::testing::TestWithParam<VerdictRow> {};
 

@@ -77,6 +77,8 @@ const StoredValue kStoredValues[] = {
      L"", false},
 };
 
+void PrintTo(const StoredValue& value, std::ostream* out) { *out << value.name; }
+
 class DefaultDirTest : public ::testing::TestWithParam<StoredValue> {
  protected:
   steptest::UninstallEntryGuard m_guard;
@@ -146,6 +148,8 @@ struct DescriptorRow {
   const wchar_t* sddl;
   bool denies;
 };
+
+void PrintTo(const DescriptorRow& row, std::ostream* out) { *out << row.name; }
 
 class DescriptorTest : public ::testing::TestWithParam<DescriptorRow> {};
 
