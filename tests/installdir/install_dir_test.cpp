@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "engine/Handles.h"
 #include "engine/InstallLocation.h"
 #include "tests/steps/StepTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
@@ -180,30 +181,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, DescriptorTest, ::testing::ValuesIn(kDescriptors)
 
 // ------------------------------------------------ free-space floor ---
 
-class DataModule {
- public:
-  explicit DataModule(const wchar_t* name)
-      : m_module(LoadLibraryExW((steptest::BinDir() + name).c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE)) {}
-  ~DataModule() {
-    if (m_module) FreeLibrary(m_module);
-  }
-  HMODULE Get() const { return m_module; }
-
- private:
-  HMODULE m_module;
-};
+ScopedModule LoadDataModule(const wchar_t* name) {
+  return ScopedModule(
+      LoadLibraryExW((steptest::BinDir() + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+}
 
 TEST(FreeSpaceFloorTest, ComesFromThePackageResourceOfTheModule) {
   const uint64_t sixteenMiB = uint64_t{16} << 20;
   // This test program carries no package.
   EXPECT_EQ(sixteenMiB, PackageFreeSpaceFloor(GetModuleHandleW(nullptr)));
 
-  DataModule large(L"installdir_large_package.exe");
+  ScopedModule large = LoadDataModule(L"installdir_large_package.exe");
   ASSERT_NE(nullptr, large.Get());
   EXPECT_EQ(uint64_t{0xFFFFFFFF} + 10, PackageFreeSpaceFloor(large.Get()));
 
-  DataModule shortPackage(L"installdir_short_package.exe");
+  ScopedModule shortPackage = LoadDataModule(L"installdir_short_package.exe");
   ASSERT_NE(nullptr, shortPackage.Get());
   EXPECT_EQ(sixteenMiB, PackageFreeSpaceFloor(shortPackage.Get()));
 }
@@ -222,16 +214,11 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A test pop-up (default procedure) given the wiring above.
 HWND CreateParent() {
-  static ATOM cls = [] {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"NuvraInstallDirTestParent";
-    return RegisterClassW(&wc);
-  }();
-  return CreateWindowExW(0, MAKEINTATOM(cls), L"", WS_POPUP, 0, 0, 600, 464,
-                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND window = CreateTestPopup(0, 0, 600, 464);
+  if (window) SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ParentProc));
+  return window;
 }
 
 // A main window with the install button, the edit box and the status text,
