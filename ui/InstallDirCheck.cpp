@@ -31,8 +31,8 @@ void ShowStatusText(const CSetupUI& ui, const std::wstring& message) {
   InvalidateRect(ui.m_hMainWnd, &area, FALSE);
 }
 
-}  // namespace
-
+// The free bytes available to the current user on the drive root formed
+// by the first three characters of a path that IsValidInstallPath accepted.
 bool QueryFreeBytesOfRoot(const wchar_t* path, uint64_t* freeBytes) {
   const wchar_t root[4] = {path[0], path[1], path[2], L'\0'};
   ULARGE_INTEGER available = {};
@@ -41,6 +41,7 @@ bool QueryFreeBytesOfRoot(const wchar_t* path, uint64_t* freeBytes) {
   return true;
 }
 
+// Asks the system what the verdict needs, in the order of the checks.
 InstallDirVerdict CheckInstallDirText(const wchar_t* text) {
   InstallDirFacts facts;
   facts.requiredBytes = PackageFreeSpaceFloor(GetModuleHandleW(nullptr));
@@ -50,6 +51,8 @@ InstallDirVerdict CheckInstallDirText(const wchar_t* text) {
   }
   return JudgeInstallDir(text, facts);
 }
+
+}  // namespace
 
 void CheckInstallDir() {
   CSetupUI* ui = CSetupUI::GetInstance();

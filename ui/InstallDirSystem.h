@@ -25,15 +25,6 @@ void CutToNearestExistingFolder(wchar_t* path);
 // an absent or an empty one refuses nothing.
 bool DescriptorDeniesWriting(PSECURITY_DESCRIPTOR descriptor);
 
-// The free bytes available to the current user on the drive root formed
-// by the first three characters of `path`; false when the system cannot
-// tell.
-bool QueryFreeBytesOfRoot(const wchar_t* path, uint64_t* freeBytes);
-
-// The whole check of one directory text: asks the system what the
-// verdict needs, in the order of the checks, and judges.
-InstallDirVerdict CheckInstallDirText(const wchar_t* text);
-
 // A folder chosen in the folder browser: appends the product folder to
 // `buffer` (kInstallDirBufferChars characters) and makes it the text of
 // the directory edit box, which runs CheckInstallDir.
