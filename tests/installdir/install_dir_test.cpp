@@ -274,7 +274,7 @@ class LiveCheckTest : public ::testing::Test {
   bool IsAccepted() {
     const std::wstring status = Status();
     return m_ui->m_dirOk == TRUE && status.rfind(kFreeSpacePrefix, 0) == 0 &&
-           (status.back() == L'B');
+           status.back() == L'B';
   }
 
   CSetupUI* m_ui = nullptr;
