@@ -427,8 +427,19 @@ class Installer:
 
     def click(self, x, y):
         """Clicks at a client point of the window."""
-        left, top, _, _ = self.geometry()
+        placed = self.geometry()
+        if placed is None:
+            raise AssertionError(f"no window to click at {x}, {y}")
+        left, top, _, _ = placed
         self.screen.click(left + x, top + y)
+
+    def type_into(self, x, y, text):
+        """Clicks into a text field at a client point and replaces its text."""
+        self.click(x, y)
+        # Without a window manager nobody moves the X input focus on a click.
+        self.screen.xdotool("windowfocus", "--sync", self.window)
+        self.screen.key("End", "shift+Home")
+        self.screen.type(text)
 
     def click_button(self, name):
         image, x, y = BUTTONS[name]
@@ -454,19 +465,30 @@ class Installer:
 
     def wait_page(self, page, timeout=20):
         """Waits until the window shows the page; on a timeout says what differs."""
-        last = []
+        last, seen = [], []
 
         def matches():
             image = self.shot()
             if image is None:
                 last[:] = [("window", "gone", "shown")]
                 return None
+            seen[:] = [image]
             last[:] = mismatches(image, page)
             return image if not last else None
         try:
             return wait_for(page.name, matches, timeout)
         except TimeoutError:
-            raise AssertionError(f"{page.name} not shown: {describe(last)}") from None
+            saved = ""
+            if seen:
+                # What was seen beside what was expected, for the report.
+                out = self.wine.build / "gui-e2e" / f"{page.name.replace(' ', '-')}.png"
+                out.parent.mkdir(parents=True, exist_ok=True)
+                both = Image.new("RGB", (seen[0].width * 2 + 10, seen[0].height), "magenta")
+                both.paste(seen[0], (0, 0))
+                both.paste(page.expected(), (seen[0].width + 10, 0))
+                both.save(out)
+                saved = f" (seen | expected: {out})"
+            raise AssertionError(f"{page.name} not shown: {describe(last)}{saved}") from None
 
     def wait_gone(self, timeout=30):
         wait_for("the window to go", lambda: self.find() is None, timeout, 0.05)

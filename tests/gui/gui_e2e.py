@@ -58,7 +58,7 @@ class Suite:
         started = time.monotonic()
         try:
             case(self)
-        except (AssertionError, TimeoutError, RuntimeError) as e:
+        except Exception as e:  # noqa: BLE001 - a broken case must not stop the others
             self.check(f"{case.__name__} ran to its end", False, e)
             traceback.print_exc(limit=3)
         finally:
@@ -277,9 +277,7 @@ def failure_pages(s):
         inst.click_button("custom-install")
         s.check_page(inst, g.custom_page())
         x, y, w, h = g.DIR_EDIT
-        inst.click(x + w // 2, y + h // 2)
-        s.screen.key("End", "shift+Home")
-        s.screen.type(BLOCKED_DIR)
+        inst.type_into(x + w // 2, y + h // 2, BLOCKED_DIR)
         inst.click_button("install-now")
         image = s.check_page(inst, g.failure_page(), f"marker {before}: a failure page", 60)
         if image:
