@@ -125,6 +125,13 @@ class Wine:
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return done.returncode, done.stdout.decode("utf-8", "replace").replace("\r", "")
 
+    def run_batch(self, lines):
+        """Runs command lines of cmd.exe in one Wine process (each costs a
+        process start otherwise); returns (exit code, output)."""
+        batch = self.state / "gui-driver.cmd"
+        batch.write_text("@echo off\r\n" + "".join(f"{line}\r\n" for line in lines))
+        return self.run("cmd", "/c", self.windows_path(batch))
+
     def spawn(self, *args):
         return subprocess.Popen([self.script, self.state, *map(str, args)],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

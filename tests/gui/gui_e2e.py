@@ -114,9 +114,9 @@ class Suite:
                 found.append(int(proc.name))
         return found
 
-    def end_browsers(self):
-        for name in ("NuvraBrowser.exe", "NuvraUpdate.exe", "NuvraWeb.exe"):
-            self.wine.run("taskkill", "/f", "/im", name)
+    def end_browsers(self, also=()):
+        self.wine.run_batch([f"taskkill /f /im {name} >nul 2>&1" for name in
+                             (*also, "NuvraBrowser.exe", "NuvraUpdate.exe", "NuvraWeb.exe")])
         g.wait_for("the browser to end", lambda: not self.browsers(), 20)
 
     def trace(self, program):
@@ -128,17 +128,17 @@ class Suite:
 
     def set_marker(self, preset):
         """preset: None (absent) or (type, data)."""
-        self.wine.reg_delete(PRODUCT_KEY, MARKER)
         if preset:
             self.wine.reg_set(PRODUCT_KEY, MARKER, *preset)
+        else:
+            self.wine.reg_delete(PRODUCT_KEY, MARKER)
 
     def reset(self):
         """No installer, browser, installation, links, traces or marker."""
-        self.wine.run("taskkill", "/f", "/im", "NuvraSetup.exe")
-        self.end_browsers()
-        for key in (UNINSTALL_KEY, TRACE_KEY, COMPAT_ROOT):
-            self.wine.reg_delete(key)
-        self.wine.reg_delete(PRODUCT_KEY, MARKER)
+        self.end_browsers(also=["NuvraSetup.exe"])
+        self.wine.run_batch([f'reg delete "{key}" /f >nul 2>&1'
+                             for key in (UNINSTALL_KEY, TRACE_KEY, COMPAT_ROOT)]
+                            + [f'reg delete "{PRODUCT_KEY}" /v {MARKER} /f >nul 2>&1'])
         for link in self.user.glob(f"**/{BROWSER_LINK}"):
             link.unlink()
         for link in self.user.glob("**/卸载Nuvra游戏浏览器.lnk"):
