@@ -7,6 +7,7 @@ window composes it, and reads the registry and the files it leaves.
 
     gui_e2e.py BUILD_DIR [CASE ...]     (no CASE: every case, in order)
 """
+import re
 import subprocess
 import sys
 import time
@@ -85,6 +86,20 @@ class Suite:
         installer.click_button("close")
         installer.wait_gone()
         self.expect_exit(installer, "close button")
+
+    def watch_window(self):
+        """Starts window_watch.exe; returns (process, report file) once it
+        holds the window.  It times the window inside Wine: seen from X a
+        destroyed window may stay up to 2 s longer, as long as Wine waits
+        for a window manager that the virtual display does not have."""
+        report = self.wine.build / "gui-e2e" / "window-watch.txt"
+        report.parent.mkdir(parents=True, exist_ok=True)
+        report.unlink(missing_ok=True)
+        watch = self.wine.spawn(self.wine.build / "bin" / "gui_window_watch.exe", 120000,
+                                self.wine.windows_path(report))
+        g.wait_for("window_watch to find the window",
+                   lambda: report.exists() and report.read_text().strip(), 30)
+        return watch, report
 
     def check_page(self, installer, page, what=None, timeout=20):
         try:
@@ -298,12 +313,14 @@ def one_click_installation(s):
     s.reset()
     s.set_marker(("REG_DWORD", "1"))
     inst = s.launch()
-    out = s.wine.build / "gui-e2e"
-    seen = g.one_click_install(inst, out)
-    gone = inst.wait_gone()
-    shown = gone - seen[g.DONE_CAPTION]
-    s.check("completion caption seen, then the window gone about 2 s later",
-            1.0 <= shown <= 6.0, f"{shown:.2f} s")
+    watch, report = s.watch_window()
+    g.one_click_install(inst, s.wine.build / "gui-e2e")
+    s.check("completion caption seen", True)
+    inst.wait_gone()
+    watch.wait(60)
+    timed = re.search(r"entry_to_gone_ms=(\d+)", report.read_text())
+    s.check("window closed about 2 s after the uninstall entry was written",
+            timed and 1900 <= int(timed.group(1)) <= 3500, report.read_text().split())
     try:
         code = inst.wait_exit(120)
     except subprocess.TimeoutExpired:
