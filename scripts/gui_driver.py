@@ -68,7 +68,6 @@ FEEDBACK_TITLE = (280, 320, 120, 14)
 FEEDBACK_LINK = (240, 340, 200, 14)
 FAILURE_TEXT = (195, 296, 405, 82)  # every failure line lies inside
 
-MAIN_CHECKS = {"license": True}
 CUSTOM_CHECKS = {"desktop": True, "taskbar": True, "default-browser": False,
                  "user-experience": False}
 
