@@ -235,13 +235,13 @@ class Screen:
             pause = self.DOUBLE_CLICK_SECONDS - (time.monotonic() - when)
             if pause > 0:
                 time.sleep(pause)
-        self.xdotool("mousemove", "--sync", x, y, "click", "1")
+        self.xdotool("mousemove", x, y, "click", "1")
         self._last_click = ((x, y), time.monotonic())
         self.park()
 
     def park(self):
         """Moves the pointer off the window, so that nothing shows its hover look."""
-        self.xdotool("mousemove", "--sync", 0, 0)
+        self.xdotool("mousemove", 0, 0)
 
     def key(self, *keys):
         self.xdotool("key", "--clearmodifiers", *keys)

@@ -250,10 +250,16 @@ def running_browser_second_copy_and_close(s):
     g.wait_for("a running browser", s.browsers, 20)
     s.wine.reg_add_key(COMPAT_KEY)
     inst = s.launch()
-    image = s.check_page(inst, g.main_page(warning=True), "main page with the warning")
-    red = g.count_colour(image, g.box(*g.RUNNING_WARNING), "red") if image else 0
-    s.check("running-browser warning shown in red while the browser runs", red > 30,
-            f"{red} red pixels")
+    s.check_page(inst, g.main_page(warning=True), "main page with the warning")
+
+    def warning_shown():
+        image = inst.shot()
+        return image is not None and g.count_colour(image, g.box(*g.RUNNING_WARNING), "red") > 30
+    try:
+        shown = g.wait_for("the warning in red", warning_shown, 10)
+    except TimeoutError:
+        shown = False
+    s.check("running-browser warning shown in red while the browser runs", shown)
     s.end_browsers()
     s.check_page(inst, g.main_page(), "warning gone after the browser ended")
 
@@ -276,6 +282,20 @@ def running_browser_second_copy_and_close(s):
             mark == ("REG_DWORD", "0x1"), mark)
 
 
+def failure_text(image, explain=False):
+    """"advice" or "feedback" by the colours of the lines in their places."""
+    if image is None:
+        return "no window" if explain else None
+    advice = [g.count_colour(image, g.box(*line), "red") for line in g.ADVICE_LINES]
+    title = g.count_colour(image, g.box(*g.FEEDBACK_TITLE), "blue")
+    link = g.count_colour(image, g.box(*g.FEEDBACK_LINK), "red")
+    if min(advice) > 20 and title == 0:
+        return "advice"
+    if title > 20 and link > 20 and advice[0] == 0:
+        return "feedback"
+    return f"red advice lines {advice}, blue title {title}, red link {link}" if explain else None
+
+
 def failure_pages(s):
     """A failed installation: advice page, feedback page, the marker"""
     s.reset()
@@ -294,15 +314,13 @@ def failure_pages(s):
         x, y, w, h = g.DIR_EDIT
         inst.type_into(x + w // 2, y + h // 2, BLOCKED_DIR)
         inst.click_button("install-now")
-        image = s.check_page(inst, g.failure_page(), f"marker {before}: a failure page", 60)
-        if image:
-            advice = [g.count_colour(image, g.box(*line), "red") for line in g.ADVICE_LINES]
-            title = g.count_colour(image, g.box(*g.FEEDBACK_TITLE), "blue")
-            link = g.count_colour(image, g.box(*g.FEEDBACK_LINK), "red")
-            shown = ("advice" if min(advice) > 20 and title == 0 else
-                     "feedback" if title > 20 and link > 20 and advice[0] == 0 else
-                     f"neither (advice lines {advice}, title {title}, link {link})")
-            s.check(f"marker {before}: the {page} page", shown == page, shown)
+        s.check_page(inst, g.failure_page(), f"marker {before}: a failure page", 60)
+        # The window writes the page's text right after its background.
+        try:
+            shown = g.wait_for("a failure page's text", lambda: failure_text(inst.shot()), 10)
+        except TimeoutError:
+            shown = f"neither: {failure_text(inst.shot(), True)}"
+        s.check(f"marker {before}: the {page} page", shown == page, shown)
         s.check(f"marker {before}: afterwards {after}", s.marker() == after, s.marker())
         s.check(f"marker {before}: nothing installed", s.wine.reg_values(UNINSTALL_KEY) is None)
         s.close(inst)
