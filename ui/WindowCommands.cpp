@@ -30,7 +30,11 @@ void OnClose(CSetupUI* ui) { SendMessageW(ui->m_hMainWnd, WM_CLOSE, 0, 0); }
 void OnMinimize(CSetupUI* ui) { SendMessageW(ui->m_hMainWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0); }
 
 void OnCustomInstall(CSetupUI* ui) {
-  if (IsLicenceAccepted(ui)) OpenCustomPage(ui);
+  if (IsLicenceAccepted(ui) && !IsInstallationStarted()) OpenCustomPage(ui);
+}
+
+void OnBack(CSetupUI* ui) {
+  if (!IsInstallationStarted()) BackToMainPage(ui);
 }
 
 void OnChangeDir(CSetupUI*) { BrowseForInstallDir(); }
@@ -46,7 +50,7 @@ const CommandRow kCommands[] = {
     {IDC_CLOSE, &OnClose},
     {IDC_MINIMIZE, &OnMinimize},
     {IDC_CUSTOM_INSTALL, &OnCustomInstall},
-    {IDC_BACK, &BackToMainPage},
+    {IDC_BACK, &OnBack},
     {IDC_CHANGE_DIR, &OnChangeDir},
 };
 
