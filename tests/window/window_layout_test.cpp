@@ -263,6 +263,9 @@ void ExpectBackground(const Screen& screen, Gdiplus::Image* background,
 }
 
 TEST_F(WindowTest, MainPageShowsTheSkinAndItsButtons) {
+  // A usable directory: the one-click button is enabled and drawn.
+  UseInstallDir(scratch_ + L"\\Nuvra\\");
+  Paint();
   Screen screen(Main());
   ExpectBackground(screen, ui_->m_imgBackground,
                    {{300, 60}, {20, 150}, {580, 200}, {300, 240}, {150, 330}, {450, 390}});
