@@ -18,11 +18,13 @@ TEST_F(WindowTest, UncheckedLicenceOrRefusedDirectoryMakesInstallAndCustomInert)
     const char* name;
     bool licence;
     bool dirOk;
+    bool fromCustomPage;
     int command;
   } cases[] = {
-      {"custom install without licence", false, true, IDC_CUSTOM_INSTALL},
-      {"install without licence", false, true, IDC_INSTALL},
-      {"install with a refused directory", true, false, IDC_INSTALL},
+      {"custom install without licence", false, true, false, IDC_CUSTOM_INSTALL},
+      {"install without licence", false, true, false, IDC_INSTALL},
+      {"install with a refused directory", true, false, false, IDC_INSTALL},
+      {"install-now with a refused directory", true, false, true, IDC_INSTALL_NOW},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -30,15 +32,17 @@ TEST_F(WindowTest, UncheckedLicenceOrRefusedDirectoryMakesInstallAndCustomInert)
     SetUp();
     UseInstallDir(UnusableInstallDir());
     ui_->m_dirOk = c.dirOk;
+    if (c.fromCustomPage) Click(IDC_CUSTOM_INSTALL);
     if (!c.licence) Click(IDC_CHK_LICENSE);
     EXPECT_EQ(c.licence, IsChecked(IDC_CHK_LICENSE));
     Click(c.command);
     Paint();
-    EXPECT_FALSE(ui_->m_customPage);
-    EXPECT_EQ(400, WindowRect().bottom - WindowRect().top);
+    // Nothing changed: the same page, no worker, no caption.
+    EXPECT_EQ(c.fromCustomPage, ui_->m_customPage != FALSE);
+    EXPECT_EQ(c.fromCustomPage ? 464 : 400, WindowRect().bottom - WindowRect().top);
     EXPECT_EQ(nullptr, CSetupLogic::GetInstance()->m_hWorkerThread);
     EXPECT_FALSE(ui_->m_showInstalling);
-    EXPECT_TRUE(Visible(IDC_INSTALL));
+    EXPECT_EQ(!c.fromCustomPage, Visible(IDC_INSTALL));
   }
 }
 
