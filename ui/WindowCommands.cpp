@@ -21,7 +21,11 @@ void OnInstall(CSetupUI* ui) {
 }
 
 // Back to the main page first, then the same start as the one-click button.
+// A directory the check refused keeps the user on the custom page, where
+// the status text says why, instead of a return to the main page that
+// would start nothing.
 void OnInstallNow(CSetupUI* ui) {
+  if (!ui->m_dirOk) return;
   PostCommand(ui->m_hMainWnd, IDC_BACK);
   PostCommand(ui->m_hMainWnd, IDC_INSTALL);
 }
