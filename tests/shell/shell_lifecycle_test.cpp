@@ -56,24 +56,48 @@ struct SetupRun {
   bool showedWindow = false;
 };
 
-// Runs NuvraSetup.exe; when `closeWindow`, waits for its window and clicks
-// its close button (the command the button sends), as a user would.
+// A running NuvraSetup.exe.
+class SetupProcess {
+ public:
+  SetupProcess() {
+    std::wstring cmd = L"\"" + SetupPath() + L"\"";
+    STARTUPINFOW si = {sizeof(si)};
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_))
+      pi_ = {};
+  }
+  ~SetupProcess() {
+    if (pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0)
+      TerminateProcess(pi_.hProcess, 99);
+    if (pi_.hThread) CloseHandle(pi_.hThread);
+    if (pi_.hProcess) CloseHandle(pi_.hProcess);
+  }
+  // Its window once shown, or null after 20 s.
+  HWND Window() const { return pi_.hProcess ? WaitForSetupWindow(pi_.dwProcessId, 20000) : nullptr; }
+  // Clicks the close button (the command the button sends), as a user would.
+  static void Close(HWND window) {
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(kCloseButtonId, BN_CLICKED), 0);
+  }
+  // The exit code, or ~0u when it did not start or end within 20 s.
+  DWORD ExitCode() const {
+    DWORD code = ~0u;
+    if (pi_.hProcess && WaitPumping(pi_.hProcess, 20000)) GetExitCodeProcess(pi_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  PROCESS_INFORMATION pi_ = {};
+};
+
+// Runs NuvraSetup.exe; when `closeWindow`, waits for its window and closes it.
 SetupRun RunSetup(bool closeWindow) {
   SetupRun run;
-  std::wstring cmd = L"\"" + SetupPath() + L"\"";
-  STARTUPINFOW si = {sizeof(si)};
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return run;
+  SetupProcess setup;
   if (closeWindow) {
-    HWND window = WaitForSetupWindow(pi.dwProcessId, 20000);
+    HWND window = setup.Window();
     run.showedWindow = window != nullptr;
-    if (window) PostMessageW(window, WM_COMMAND, MAKEWPARAM(kCloseButtonId, BN_CLICKED), 0);
+    if (window) SetupProcess::Close(window);
   }
-  if (!WaitPumping(pi.hProcess, 20000)) TerminateProcess(pi.hProcess, 99);
-  else GetExitCodeProcess(pi.hProcess, &run.exitCode);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  run.exitCode = setup.ExitCode();
   return run;
 }
 
@@ -156,6 +180,25 @@ TEST(SetupProcess, SecondCopyRestoresTheFirstWindowAndTouchesNothing) {
   DestroyWindow(first);
   EXPECT_EQ(0u, RunSetup(false).exitCode);
   CloseHandle(mutex);
+}
+
+TEST(SetupProcess, SecondRealCopyRestoresTheFirstCopysWindowAndEndsWithZero) {
+  SetupProcess first;
+  HWND window = first.Window();
+  ASSERT_NE(nullptr, window);
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(window));
+
+  EXPECT_EQ(0u, RunSetup(false).exitCode);
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+  RECT r = {};
+  GetWindowRect(window, &r);
+  EXPECT_EQ(600, r.right - r.left);
+  EXPECT_EQ(400, r.bottom - r.top);
+
+  SetupProcess::Close(window);
+  EXPECT_EQ(0u, first.ExitCode());
 }
 
 }  // namespace
