@@ -90,10 +90,11 @@ void CompleteInstallation(CSetupUI* ui) {
 
 }  // namespace
 
+bool IsInstallationStarted() { return CSetupLogic::GetInstance()->m_hWorkerThread != nullptr; }
+
 void StartInstallation(CSetupUI* ui) {
-  if (!ui->m_dirOk) return;
+  if (!ui->m_dirOk || IsInstallationStarted()) return;
   CSetupLogic* logic = CSetupLogic::GetInstance();
-  if (logic->m_hWorkerThread) return;  // already started in this process
 
   logic->m_stepCount = 0;
   SetInstallDirFromEdit(ui, logic);

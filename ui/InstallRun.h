@@ -16,6 +16,13 @@
 // current drive.
 void StartInstallation(CSetupUI* ui);
 
+// True once an installation was started in this process (its worker handle
+// is kept until the shell joins it at the end).  The page commands are
+// ignored from then on: a double-clicked install-now posts a second
+// IDC_BACK, which would otherwise bring the main page's buttons back over
+// the installing caption.
+bool IsInstallationStarted();
+
 // WM_SETUP_STEP_RESULT: a failure (-1) turns the window into the advice or
 // feedback page; the success of the uninstall-entry step completes the
 // installation (done caption, failure marker deleted, window closed after

@@ -21,7 +21,11 @@ void OnInstall(CSetupUI* ui) {
 }
 
 // Back to the main page first, then the same start as the one-click button.
+// A directory the check refused keeps the user on the custom page, where
+// the status text says why, instead of a return to the main page that
+// would start nothing.
 void OnInstallNow(CSetupUI* ui) {
+  if (!ui->m_dirOk) return;
   PostCommand(ui->m_hMainWnd, IDC_BACK);
   PostCommand(ui->m_hMainWnd, IDC_INSTALL);
 }
@@ -30,7 +34,11 @@ void OnClose(CSetupUI* ui) { SendMessageW(ui->m_hMainWnd, WM_CLOSE, 0, 0); }
 void OnMinimize(CSetupUI* ui) { SendMessageW(ui->m_hMainWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0); }
 
 void OnCustomInstall(CSetupUI* ui) {
-  if (IsLicenceAccepted(ui)) OpenCustomPage(ui);
+  if (IsLicenceAccepted(ui) && !IsInstallationStarted()) OpenCustomPage(ui);
+}
+
+void OnBack(CSetupUI* ui) {
+  if (!IsInstallationStarted()) BackToMainPage(ui);
 }
 
 void OnChangeDir(CSetupUI*) { BrowseForInstallDir(); }
@@ -46,7 +54,7 @@ const CommandRow kCommands[] = {
     {IDC_CLOSE, &OnClose},
     {IDC_MINIMIZE, &OnMinimize},
     {IDC_CUSTOM_INSTALL, &OnCustomInstall},
-    {IDC_BACK, &BackToMainPage},
+    {IDC_BACK, &OnBack},
     {IDC_CHANGE_DIR, &OnChangeDir},
 };
 

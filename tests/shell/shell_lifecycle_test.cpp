@@ -5,75 +5,29 @@
 
 #include <string>
 
+#include "SetupProcess.h"
+
 namespace {
 
 const wchar_t kPersistedKey[] =
     L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility Assistant\\Persisted";
 const wchar_t kWindowTitle[] = L"Nuvra游戏浏览器安装/卸载程序";
 
-std::wstring SetupPath() {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self);
-  return path.substr(0, path.find_last_of(L'\\') + 1) + L"NuvraSetup.exe";
-}
+using shelltest::SetupPath;
+using shelltest::SetupProcess;
+using shelltest::SetupRun;
+using shelltest::WaitPumping;
 
-// Handles this thread's messages while waiting: the second copy shows our
-// window through messages that this thread must answer.
-bool WaitPumping(HANDLE process, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    const DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= timeoutMs) return false;
-    const DWORD r = MsgWaitForMultipleObjects(1, &process, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
-    if (r == WAIT_OBJECT_0) return true;
-    if (r != WAIT_OBJECT_0 + 1) return false;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  }
-}
-
-// The window with the installer's title that belongs to `processId`, or
-// null when it has not appeared within `timeoutMs`.
-HWND WaitForSetupWindow(DWORD processId, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < timeoutMs) {
-    for (HWND w = FindWindowW(nullptr, kWindowTitle); w;
-         w = FindWindowExW(nullptr, w, nullptr, kWindowTitle)) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(w, &owner);
-      if (owner == processId && IsWindowVisible(w)) return w;
-    }
-    Sleep(50);
-  }
-  return nullptr;
-}
-
-const int kCloseButtonId = 930;
-
-struct SetupRun {
-  DWORD exitCode = ~0u;   // ~0u: did not start or did not end within 20 s
-  bool showedWindow = false;
-};
-
-// Runs NuvraSetup.exe; when `closeWindow`, waits for its window and clicks
-// its close button (the command the button sends), as a user would.
+// Runs NuvraSetup.exe; when `closeWindow`, waits for its window and closes it.
 SetupRun RunSetup(bool closeWindow) {
   SetupRun run;
-  std::wstring cmd = L"\"" + SetupPath() + L"\"";
-  STARTUPINFOW si = {sizeof(si)};
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return run;
+  SetupProcess setup;
   if (closeWindow) {
-    HWND window = WaitForSetupWindow(pi.dwProcessId, 20000);
+    HWND window = setup.Window();
     run.showedWindow = window != nullptr;
-    if (window) PostMessageW(window, WM_COMMAND, MAKEWPARAM(kCloseButtonId, BN_CLICKED), 0);
+    if (window) SetupProcess::Close(window);
   }
-  if (!WaitPumping(pi.hProcess, 20000)) TerminateProcess(pi.hProcess, 99);
-  else GetExitCodeProcess(pi.hProcess, &run.exitCode);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  run.exitCode = setup.ExitCode();
   return run;
 }
 
@@ -156,6 +110,25 @@ TEST(SetupProcess, SecondCopyRestoresTheFirstWindowAndTouchesNothing) {
   DestroyWindow(first);
   EXPECT_EQ(0u, RunSetup(false).exitCode);
   CloseHandle(mutex);
+}
+
+TEST(SetupProcess, SecondRealCopyRestoresTheFirstCopysWindowAndEndsWithZero) {
+  SetupProcess first;
+  HWND window = first.Window();
+  ASSERT_NE(nullptr, window);
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(window));
+
+  EXPECT_EQ(0u, RunSetup(false).exitCode);
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+  RECT r = {};
+  GetWindowRect(window, &r);
+  EXPECT_EQ(600, r.right - r.left);
+  EXPECT_EQ(400, r.bottom - r.top);
+
+  SetupProcess::Close(window);
+  EXPECT_EQ(0u, first.ExitCode());
 }
 
 }  // namespace
