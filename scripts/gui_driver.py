@@ -107,6 +107,12 @@ class Wine:
             self.flush()
         subprocess.run([self.script, self.state, "--start"], check=True)
 
+    def end_watching(self):
+        """After a run on a watched display: end the Wine processes started
+        on it, so that later runs get the virtual display again."""
+        if os.environ.get("NUVRA_DISPLAY"):
+            self.flush()
+
     def flush(self):
         """Ends every Wine process of the prefix; the registry is on disk after."""
         subprocess.run([self.script, self.state, "--flush"], check=True)
@@ -567,6 +573,7 @@ def main(argv):
         code = installer.wait_exit()
     finally:
         installer.kill()
+        wine.end_watching()
     print(f"NuvraSetup.exe exit code {code}")
     return 0 if code == 0 else 1
 

@@ -50,4 +50,10 @@ echo "links:"
 find "$STATE/prefix/drive_c/users" \( -name '*.lnk' -o -name '*.url' \) | sed "s|^$STATE/prefix/drive_c/||" | sort
 echo
 echo "screenshots: $(ls "$OUT" | tr '\n' ' ')in $OUT/"
-echo "main job done; the browser started by the installation runs until: scripts/wine-run.sh $STATE --stop"
+if [ -n "${NUVRA_DISPLAY:-}" ]; then
+  # Later runs get the virtual display again.
+  RUN --flush
+  echo "main job done; Wine ended on $NUVRA_DISPLAY (the browser with it)"
+else
+  echo "main job done; the browser started by the installation runs until: scripts/wine-run.sh $STATE --stop"
+fi

@@ -160,9 +160,7 @@ class Suite:
             link.unlink()
         subprocess.run(["rm", "-rf", str(self.wine.unix_path(self.wine.default_install_dir()))],
                        check=True)
-        blocker = self.wine.unix_path(BLOCKER)
-        blocker.unlink(missing_ok=True)
-        blocker.write_text("a file, not a folder\n")
+        self.wine.unix_path(BLOCKER).unlink(missing_ok=True)
 
     def check_installation(self, install_dir):
         unix_dir = self.wine.unix_path(install_dir)
@@ -299,6 +297,7 @@ def failure_text(image, explain=False):
 def failure_pages(s):
     """A failed installation: advice page, feedback page, the marker"""
     s.reset()
+    s.wine.unix_path(BLOCKER).write_text("a file, not a folder\n")
     rows = [  # marker before, page, marker after
         (None, "advice", ("REG_DWORD", "0x1")),
         ("kept", "feedback", ("REG_DWORD", "0x1")),
@@ -368,6 +367,7 @@ def main(argv):
     for case in chosen:
         suite.run_case(case)
     suite.reset()
+    suite.wine.end_watching()
     print(f"{suite.passed} passed, {suite.failed} failed "
           f"in {time.monotonic() - started:.0f} s")
     return 0 if suite.failed == 0 else 1
