@@ -563,12 +563,13 @@ def main(argv):
     try:
         if argv[2] == "install":
             seen = one_click_install(installer, out_dir)
+            print(f"main page: {out_dir / 'main-page.png'}")
             for caption, name in ((INSTALLING_CAPTION, "installing"), (DONE_CAPTION, "done")):
                 if caption in seen:
                     print(f"saw the {name} caption: {out_dir / (name + '.png')}")
         else:
             take_screenshots(installer, out_dir)
-        print(f"main page: {out_dir / 'main-page.png'}")
+            print(f"pictures: {out_dir / 'main-page.png'}, {out_dir / 'custom-page.png'}")
         installer.wait_gone()
         code = installer.wait_exit()
     finally:
