@@ -429,13 +429,21 @@ class Installer:
             return None
         return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
+    def x_properties(self, *names):
+        """xprop's text of the named X properties of the window."""
+        done = subprocess.run(["xprop", "-id", str(self.window), *names],
+                              capture_output=True, text=True,
+                              env=dict(os.environ, DISPLAY=self.screen.display))
+        return done.stdout
+
     def iconic(self):
         """Minimised: Wine marks the X window's hints iconic (also without a
         window manager, which would otherwise unmap it)."""
-        done = subprocess.run(["xprop", "-id", str(self.window), "WM_HINTS"],
-                              capture_output=True, text=True,
-                              env=dict(os.environ, DISPLAY=self.screen.display))
-        return "Iconic State" in done.stdout
+        return "Iconic State" in self.x_properties("WM_HINTS")
+
+    def topmost(self):
+        """Wine states a topmost window as "above" on its X window."""
+        return "_NET_WM_STATE_ABOVE" in self.x_properties("_NET_WM_STATE")
 
     def click(self, x, y):
         """Clicks at a client point of the window."""

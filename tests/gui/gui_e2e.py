@@ -185,6 +185,7 @@ def main_page_gate_and_custom_page(s):
     centre = ((area[0] + area[2]) // 2 - width // 2, (area[1] + area[3]) // 2 - height // 2)
     s.check("window is centred in the work area", (left, top) == centre,
             f"at {(left, top)}, centre {centre}")
+    s.check("window is topmost", inst.topmost())
 
     # With the licence box unchecked neither install button does anything:
     # the clicks are handled in order, so once the box shows checked again
