@@ -36,6 +36,10 @@ class Processes {
     if (process) handles_.push_back(process);
     return process;
   }
+  // Copies the companion `name` into dir and starts the copy.
+  HANDLE StartCopy(const wchar_t* name, const std::wstring& dir) {
+    return CopyCompanion(name, dir, name) ? Start(dir + name) : nullptr;
+  }
 
  private:
   std::vector<HANDLE> handles_;
@@ -89,8 +93,7 @@ TEST_F(CloseBrowserTest, LeavesABrowserFromAnotherFolderAlone) {
   ScratchDir install(L"close-installed");
   ScratchDir elsewhere(L"close-elsewhere");
   Processes running;
-  ASSERT_TRUE(CopyCompanion(L"NuvraBrowser.exe", elsewhere.Path(), L"NuvraBrowser.exe"));
-  HANDLE other = running.Start(elsewhere.Path() + L"NuvraBrowser.exe");
+  HANDLE other = running.StartCopy(L"NuvraBrowser.exe", elsewhere.Path());
   ASSERT_TRUE(other != nullptr);
   ASSERT_TRUE(entry_.SetString(install.Path()));
 
@@ -166,8 +169,7 @@ BOOL EndButItStays(HANDLE process, DWORD timeoutMs) {
 TEST_F(CloseBrowserTest, FailsWhenAnInstalledProgramOutlivesItsEnd) {
   ScratchDir install(L"close-stays");
   Processes running;
-  ASSERT_TRUE(CopyCompanion(L"NuvraWeb.exe", install.Path(), L"NuvraWeb.exe"));
-  HANDLE stays = running.Start(install.Path() + L"NuvraWeb.exe");
+  HANDLE stays = running.StartCopy(L"NuvraWeb.exe", install.Path());
   ASSERT_TRUE(stays != nullptr);
   ASSERT_TRUE(entry_.SetString(install.Path()));
 
@@ -190,8 +192,7 @@ TEST_F(CloseBrowserTest, FailsWhenAnInstalledProgramOutlivesItsEnd) {
 TEST(TerminateAndWait, ReportsAProcessThatIsStillAlive) {
   ScratchDir dir(L"close-stuck");
   Processes running;
-  ASSERT_TRUE(CopyCompanion(L"NuvraWeb.exe", dir.Path(), L"NuvraWeb.exe"));
-  HANDLE process = running.Start(dir.Path() + L"NuvraWeb.exe");
+  HANDLE process = running.StartCopy(L"NuvraWeb.exe", dir.Path());
   ASSERT_TRUE(process != nullptr);
 
   HANDLE waitOnly = OpenProcess(SYNCHRONIZE, FALSE, GetProcessId(process));
