@@ -46,9 +46,19 @@ foreach(lang IN ITEMS C CXX)
 endforeach()
 
 # Build paths stay out of the objects: __FILE__ (an assert, a log line) and
-# any debug information name files relative to the top of the tree.  The
-# build folder comes last because it usually lies inside the source folder
-# and the compiler applies the last matching map.
-add_compile_options(
-  "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
-  "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}/=build/>")
+# any debug information name files relative to the top of the tree.  A
+# compiler cache with a base folder (ccache's CCACHE_BASEDIR) hands the
+# compiler source paths relative to the build folder, such as
+# "../../payload/NuvraWeb.cpp": those are mapped too.  The build folder comes
+# last because it usually lies inside the source folder and the compiler
+# applies the last map that matches.
+file(RELATIVE_PATH nuvra_source_from_build ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+set(nuvra_path_maps ${PROJECT_SOURCE_DIR}/=)
+if(nuvra_source_from_build MATCHES "^\\.\\.")
+  string(REGEX REPLACE "/$" "" nuvra_source_from_build "${nuvra_source_from_build}")
+  list(APPEND nuvra_path_maps ${nuvra_source_from_build}/=)
+endif()
+list(APPEND nuvra_path_maps ${PROJECT_BINARY_DIR}/=build/)
+foreach(map IN LISTS nuvra_path_maps)
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${map}>")
+endforeach()
