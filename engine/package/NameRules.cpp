@@ -159,10 +159,10 @@ NameRule NameSetCheck::Refuse(NameRule rule, const std::string& name) {
 void NameSetCheck::AddPaths(const char* name, size_t length) {
   const uint32_t record = static_cast<uint32_t>(names_.size() - 1);
   for (size_t i = 0; i < length; ++i) {
-    if (IsSeparator(name[i])) paths_.push_back({Fold(name, i, rules_), true, record});
+    if (IsSeparator(name[i])) paths_.push_back({Fold(name, i, rules_), true, record, i});
     if (IsLeadByte(static_cast<uint8_t>(name[i]), rules_)) ++i;
   }
-  paths_.push_back({Fold(name, length, rules_), false, record});
+  paths_.push_back({Fold(name, length, rules_), false, record, length});
 }
 
 NameRule NameSetCheck::Add(const char* name, size_t length, uint32_t dataLength) {
@@ -190,11 +190,17 @@ NameRule NameSetCheck::Finish() {
   for (size_t i = 1; i < paths_.size(); ++i) {
     const PathEntry& a = paths_[i - 1];
     const PathEntry& b = paths_[i];
-    if (a.folded == b.folded && a.isFolder != b.isFolder) {
-      const PathEntry& later = a.record > b.record ? a : b;
-      const PathEntry& earlier = a.record > b.record ? b : a;
+    if (a.folded != b.folded) continue;
+    const PathEntry& later = a.record > b.record ? a : b;
+    const PathEntry& earlier = a.record > b.record ? b : a;
+    if (a.isFolder != b.isFolder) {
       clashesWith_ = names_[earlier.record];
       return Refuse(NameRule::kFileFolderClash, names_[later.record]);
+    }
+    if (refuseCaseVariants_ &&
+        names_[a.record].compare(0, a.length, names_[b.record], 0, b.length) != 0) {
+      clashesWith_ = names_[earlier.record];
+      return Refuse(NameRule::kCaseVariant, names_[later.record]);
     }
   }
   return NameRule::kOk;
@@ -224,6 +230,7 @@ const char* NameRuleText(NameRule rule) {
       return "too long for the install directory (a path of 260 characters, a folder of 248)";
     case NameRule::kUnderData: return "under the top-level \"Data\" folder, which the installer never writes";
     case NameRule::kFileFolderClash: return "a file and a folder of the same name";
+    case NameRule::kCaseVariant: return "names equal but for letter case, one file on Windows";
     case NameRule::kTooManyRecords: return "more records than the installer takes (65,536)";
     case NameRule::kPackageTooLarge:
       return "larger than the installer takes (an archive under 4 GiB, a package of at most 1 GiB)";

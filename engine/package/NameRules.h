@@ -30,6 +30,7 @@ enum class NameRule {
   kTooLongForDirectory,     // directory + name reaches 260 characters (248 for a folder)
   kUnderData,               // first part is "Data": the user's folder, never written
   kFileFolderClash,         // "a" is a file in one record and a folder in another
+  kCaseVariant,             // "a.txt" and "A.TXT" (refused only when asked: packing)
   kTooManyRecords,          // more records than the installer takes
   kPackageTooLarge,         // package or archive larger than the installer takes
 };
@@ -79,11 +80,13 @@ NameRule CheckArchiveName(const char* name, size_t length, const NameRules& rule
 // name on its own, nothing under "Data", record count, archive size), then
 // Finish (a file and a folder of the same name, compared without regard to
 // ASCII letter case).  The first refusal sticks: later calls return it.
-// Two records of exactly the same name are no clash: the later one is
-// written over the earlier one.
+// Two records of the same name are no clash: the later one is written
+// over the earlier one.  A package builder refuses them all the same
+// (`refuseCaseVariants`): one file of the payload would be lost.
 class NameSetCheck {
  public:
-  explicit NameSetCheck(const NameRules& rules) : rules_(rules) {}
+  explicit NameSetCheck(const NameRules& rules, bool refuseCaseVariants = false)
+      : rules_(rules), refuseCaseVariants_(refuseCaseVariants) {}
 
   NameRule Add(const char* name, size_t length, uint32_t dataLength);
   NameRule Finish();
@@ -101,11 +104,13 @@ class NameSetCheck {
     std::string folded;  // the path, ASCII letters upper-cased, '/' as '\\'
     bool isFolder;
     uint32_t record;     // index into names_
+    size_t length;       // of the name's bytes that make this path
   };
   NameRule Refuse(NameRule rule, const std::string& name);
   void AddPaths(const char* name, size_t length);
 
   NameRules rules_;
+  bool refuseCaseVariants_;
   NameRule refusal_ = NameRule::kOk;
   std::string refusedName_;
   std::string clashesWith_;
