@@ -19,8 +19,8 @@ struct ProgressBridge {
   uint64_t total;
 };
 
-SRes OnProgress(void* p, UInt64 inSize, UInt64 /*outSize*/) {
-  auto* bridge = static_cast<ProgressBridge*>(p);
+SRes OnProgress(ICompressProgressPtr p, UInt64 inSize, UInt64 /*outSize*/) {
+  const auto* bridge = reinterpret_cast<const ProgressBridge*>(p);
   if (inSize == static_cast<UInt64>(-1)) return SZ_OK;
   bool goOn = bridge->options->progress(inSize, bridge->total, bridge->options->progressContext);
   return goOn ? SZ_OK : SZ_ERROR_PROGRESS;
