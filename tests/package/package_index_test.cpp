@@ -144,6 +144,34 @@ TEST(PackageIndex, InconsistentFieldsAreRefused) {
   }
 }
 
+// The installer's check before it touches the disk runs on the index
+// alone: a clash between records is found and named there.
+TEST(PackageIndex, NamesAreCheckedFromTheIndexAlone) {
+  Made sound = MakePackage(kEntries);
+  Made clash = MakePackage({{"res", "a file"}, {"a.txt", ""}, {"res\\skin.png", "png"}});
+  struct Case {
+    const Made* made;
+    size_t dirChars;
+    NameRule rule;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {&sound, 9, NameRule::kOk, ""},
+      {&sound, 250, NameRule::kTooLongForDirectory, "NuvraBrowser.exe"},
+      {&clash, 9, NameRule::kFileFolderClash, "res\\skin.png"},
+  };
+  for (const Case& c : cases) {
+    PackageIndex index;
+    ASSERT_EQ(ParsePackageIndex(c.made->index.data(), c.made->index.size(), &index),
+              IndexStatus::kOk);
+    NameRules rules;
+    rules.dirChars = c.dirChars;
+    NameSetCheck check(rules);
+    EXPECT_EQ(CheckIndexedNames(index, &check), c.rule) << c.refused;
+    EXPECT_EQ(check.refusedName(), c.refused);
+  }
+}
+
 TEST(PackageIndex, EmptyArchiveHasAnEmptyIndex) {
   Made made = MakePackage({});
   PackageIndex index;
