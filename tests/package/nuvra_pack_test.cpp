@@ -249,9 +249,11 @@ TEST_F(NuvraPack, DamagedPackagesFailEveryCommand) {
   const Case cases[] = {
       {"truncated stream", bytes.substr(0, bytes.size() / 2)},
       {"shorter than the header", bytes.substr(0, 5)},
+      {"over 1 GiB (bytes after the stream count)", bytes},
   };
   for (const Case& c : cases) {
     WriteText(package, c.bytes);
+    if (c.bytes == bytes) ASSERT_EQ(truncate(package.c_str(), (off_t{1} << 30) + 1), 0);  // sparse
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     EXPECT_EQ(RunVerify(package, false), kExitBadInput) << c.what;

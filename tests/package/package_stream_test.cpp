@@ -194,11 +194,13 @@ TEST(PackageStream, DamagedContainersAreRefusedLikeTheOneShotDecoder) {
        StreamStatus::kTruncated},
       {"end marker before the declared size", declaring(marked, archive.size() + 100),
        StreamStatus::kTruncated},
+      {"declares 5 bytes more: the stray bytes are missing", declaring(good, archive.size() + 5),
+       StreamStatus::kTruncated},
       {"bad properties", good, StreamStatus::kBadProperties},
       {"first range-coder byte not zero", good, StreamStatus::kDataError},
   };
-  cases[6].container[4] = 9 * 5 * 5;
-  cases[7].container[9] = 1;
+  cases[7].container[4] = 9 * 5 * 5;
+  cases[8].container[9] = 1;
   for (const Case& c : cases) {
     for (size_t inputPiece : {size_t{0}, size_t{1}}) {
       Streamed got = DecodeStreaming(c.container, inputPiece);
