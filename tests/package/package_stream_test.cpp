@@ -225,6 +225,14 @@ TEST(PackageStream, BadRecordsEndTheStreamBeforeTheyAreHandedOut) {
                 stream.status() == StreamStatus::kOverrun)
         << what << ": " << StreamStatusText(stream.status());
     EXPECT_EQ(stream.failedOffset(), first.size()) << what;
+    // A refused name is reported with the rule it broke.
+    if (stream.status() == StreamStatus::kBadName) {
+      NameRule rule = CheckArchiveName(what.data(), what.size(), NameRules());
+      EXPECT_EQ(stream.refusedNameRule(), rule) << what;
+      if (rule != NameRule::kTooManyBytes) {
+        EXPECT_EQ(std::string(stream.lastName(), stream.lastNameLength()), what);
+      }
+    }
   }
 }
 

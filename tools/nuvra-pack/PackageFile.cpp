@@ -111,8 +111,13 @@ int StreamProblem(const std::string& file, const ArchiveStream& stream) {
     case StreamStatus::kWindowTooLarge:
       text += " (a window of " + std::to_string(stream.windowSize()) + " bytes)";
       break;
+    case StreamStatus::kBadName: {
+      // The same words as the name check's: the record and the rule.
+      text = "\"" + std::string(stream.lastName(), stream.lastNameLength()) + "\": " +
+             NameRuleText(stream.refusedNameRule()) + Offset(stream.failedOffset());
+      break;
+    }
     case StreamStatus::kOverrun:
-    case StreamStatus::kBadName:
     case StreamStatus::kIndexMismatch:
       text += Offset(stream.failedOffset());
       break;
