@@ -82,16 +82,25 @@ size_t WideLength(const char* name, size_t length, const NameRules& rules) {
   return rules.wideLength ? rules.wideLength(name, length, rules.wideLengthContext) : length;
 }
 
-// The file's path, and every folder path on its way, fit the buffers.
+// The file's path, and every folder path on its way, fit the buffers, and
+// no part is longer than a file system takes.
 NameRule CheckLengths(const char* name, size_t length, const NameRules& rules) {
   if (rules.dirChars + WideLength(name, length, rules) > kMaxPathChars) {
     return NameRule::kTooLongForDirectory;
   }
-  for (size_t i = 0; i < length; ++i) {
-    if (IsSeparator(name[i]) && rules.dirChars + WideLength(name, i, rules) > kMaxFolderPathChars) {
-      return NameRule::kTooLongForDirectory;
+  size_t partStart = 0;
+  for (size_t i = 0; i <= length; ++i) {
+    if (i == length || IsSeparator(name[i])) {
+      if (WideLength(name + partStart, i - partStart, rules) > kMaxPartChars) {
+        return NameRule::kPartTooLong;
+      }
+      if (i < length && rules.dirChars + WideLength(name, i, rules) > kMaxFolderPathChars) {
+        return NameRule::kTooLongForDirectory;
+      }
+      partStart = i + 1;
+    } else if (IsLeadByte(static_cast<uint8_t>(name[i]), rules)) {
+      ++i;
     }
-    if (IsLeadByte(static_cast<uint8_t>(name[i]), rules)) ++i;
   }
   return NameRule::kOk;
 }
@@ -228,6 +237,7 @@ const char* NameRuleText(NameRule rule) {
       return "a double-byte lead byte before a separator, a control byte or the end";
     case NameRule::kTooLongForDirectory:
       return "too long for the install directory (a path of 260 characters, a folder of 248)";
+    case NameRule::kPartTooLong: return "a part longer than the 255 characters a file name can have";
     case NameRule::kUnderData: return "under the top-level \"Data\" folder, which the installer never writes";
     case NameRule::kFileFolderClash: return "a file and a folder of the same name";
     case NameRule::kCaseVariant: return "names equal but for letter case, one file on Windows";

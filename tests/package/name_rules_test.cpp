@@ -91,6 +91,10 @@ TEST(NameRules, EachNameIsJudgedByTheFirstRuleItBreaks) {
       // a folder below 248.
       {std::string(250, 'a'), Directory(9), NameRule::kOk},
       {std::string(251, 'a'), Directory(9), NameRule::kTooLongForDirectory},
+      {std::string(255, 'a'), Directory(3), NameRule::kOk},
+      {std::string(256, 'a'), Directory(3), NameRule::kPartTooLong},
+      {std::string(256, '\xB9'), Gbk(3), NameRule::kOk},  // 128 characters
+      {std::string(256, '\xB9'), Directory(3), NameRule::kPartTooLong},
       {std::string(238, 'f') + "\\a", Directory(9), NameRule::kOk},
       {std::string(239, 'f') + "\\a", Directory(9), NameRule::kTooLongForDirectory},
       {std::string(160, 'a'), Directory(100), NameRule::kTooLongForDirectory},
