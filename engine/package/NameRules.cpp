@@ -138,9 +138,12 @@ NameRule CheckArchiveName(const char* name, size_t length, const NameRules& rule
     const uint8_t c = static_cast<uint8_t>(name[i]);
     if (IsLeadByte(c, rules)) {
       // The code page reads this byte and the next as one character: a
-      // separator there would vanish into it and the folders change.
+      // separator there would vanish into it and the folders change.  No
+      // double-byte code page takes a second byte below 0x40, so whether
+      // such a byte (':', '/', '*', a control byte) is swallowed or left
+      // standing is not to be relied on either.
       if (i + 1 == length || IsSeparator(name[i + 1]) ||
-          IsControl(static_cast<uint8_t>(name[i + 1]))) {
+          static_cast<uint8_t>(name[i + 1]) < 0x40) {
         return NameRule::kLeadByteSwallowsNext;
       }
       ++i;
@@ -234,7 +237,7 @@ const char* NameRuleText(NameRule rule) {
     case NameRule::kTrailingDotOrSpace: return "a part ending in a dot or space, which Windows drops";
     case NameRule::kDeviceName: return "a device name (NUL, CON, COM1, LPT1...)";
     case NameRule::kLeadByteSwallowsNext:
-      return "a double-byte lead byte before a separator, a control byte or the end";
+      return "a double-byte lead byte before a separator, a byte below 0x40 or the end";
     case NameRule::kTooLongForDirectory:
       return "too long for the install directory (a path of 260 characters, a folder of 248)";
     case NameRule::kPartTooLong: return "a part longer than the 255 characters a file name can have";

@@ -26,7 +26,7 @@ enum class NameRule {
   kDotsOnlyPart,            // ".", "..", "...", ". ." : traversal
   kTrailingDotOrSpace,      // "a.", "b ": Windows drops them, another name results
   kDeviceName,              // "NUL", "con.txt", "COM1", "LPT9.log", "CONIN$"
-  kLeadByteSwallowsNext,    // a DBCS lead byte before a separator, a control byte or the end
+  kLeadByteSwallowsNext,    // a DBCS lead byte before a separator, a byte below 0x40 or the end
   kTooLongForDirectory,     // directory + name reaches 260 characters (248 for a folder)
   kPartTooLong,             // a file or folder name of more than 255 characters
   kUnderData,               // first part is "Data": the user's folder, never written

@@ -100,7 +100,7 @@ TEST(NameRules, EachNameIsJudgedByTheFirstRuleItBreaks) {
       {std::string(160, 'a'), Directory(100), NameRule::kTooLongForDirectory},
       // GBK: a character's second byte is no separator, no refused
       // character and no trailing dot; a lead byte before a separator, a
-      // control byte or the end swallows it.
+      // byte below 0x40 or the end is refused.
       {gbkChar + ".txt", Gbk(), NameRule::kOk},
       {"res\\" + gbkChar + "\\a", Gbk(), NameRule::kOk},
       {"\x81|.txt", Gbk(), NameRule::kOk},
@@ -110,6 +110,8 @@ TEST(NameRules, EachNameIsJudgedByTheFirstRuleItBreaks) {
       {"a/\x81/b", Gbk(), NameRule::kLeadByteSwallowsNext},
       {"a\x81", Gbk(), NameRule::kLeadByteSwallowsNext},
       {"a\x81\tb", Gbk(), NameRule::kLeadByteSwallowsNext},
+      {"a\x81:b", Gbk(), NameRule::kLeadByteSwallowsNext},
+      {"a\x81*", Gbk(), NameRule::kLeadByteSwallowsNext},
       // 250 bytes of GBK are 125 characters: they fit where 250 single
       // bytes would not.
       {std::string(250, '\xB9'), Gbk(100), NameRule::kOk},
