@@ -112,9 +112,8 @@ StreamStatus ArchiveStream::Open(PackageInput* input, const StreamOptions& optio
   LzmaDec_Construct(&decoder_->state);
   sdkResult_ = LzmaDec_AllocateProbs(&decoder_->state, header + 4, kLzmaPropsSize, HeapSzAlloc());
   if (sdkResult_ != SZ_OK) {
-    return Fail(sdkResult_ == SZ_ERROR_MEM ? StreamStatus::kOutOfMemory
-                                           : StreamStatus::kBadProperties),
-           status_;
+    return FailOpen(sdkResult_ == SZ_ERROR_MEM ? StreamStatus::kOutOfMemory
+                                               : StreamStatus::kBadProperties);
   }
   window_ = static_cast<uint8_t*>(std::malloc(windowSize_ ? windowSize_ : 1));
   if (window_ == nullptr) return FailOpen(StreamStatus::kOutOfMemory);
