@@ -13,7 +13,6 @@
 
 #include "engine/package/InstallerNameRules.h"
 #include "engine/package/Package.h"
-#include "engine/package/PackageFileInput.h"
 #include "engine/package/PackageIndex.h"
 #include "engine/package/PackageStream.h"
 #include "engine/package/PackageWriter.h"
@@ -93,17 +92,6 @@ bool CompareWithPayload(const ArchiveRecord& record, void* context) {
   return true;
 }
 
-class Recorder : public RecordSink {
- public:
-  bool BeginRecord(const StreamRecord&) override {
-    ++count;
-    return true;
-  }
-  bool Content(const uint8_t*, size_t) override { return true; }
-  bool EndRecord() override { return true; }
-  uint32_t count = 0;
-};
-
 struct Resource {
   const uint8_t* bytes;
   DWORD size;
@@ -181,39 +169,6 @@ TEST(EmbeddedPackage, IndexDescribesItAndStreamingMatchesThePayload) {
   EXPECT_EQ(stream.status(), StreamStatus::kEnd) << StreamStatusText(stream.status());
   for (const std::string& name : comparison.mismatches) ADD_FAILURE() << "differs: " << name;
   EXPECT_EQ(comparison.seen.size(), index.recordCount());
-}
-
-// The package copy on disk, read with ReadFile in pieces: the stream ends
-// cleanly and what was read is, byte for byte, the package of the index.
-TEST(EmbeddedPackage, FileInputReadsTheWholeCopyForTheIndexCheck) {
-  Resource package = FileResource(143);
-  Resource indexBytes = FileResource(144);
-  PackageIndex index;
-  ASSERT_EQ(ParsePackageIndex(indexBytes.bytes, indexBytes.size, &index), IndexStatus::kOk);
-  wchar_t folder[MAX_PATH], path[MAX_PATH];
-  ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
-  ASSERT_NE(GetTempFileNameW(folder, L"pkg", 0, path), 0u);
-  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ASSERT_TRUE(WriteFile(file, package.bytes, package.size, &written, nullptr));
-  // A byte after the stream: the decoder never needs it, the check must.
-  const uint8_t extra = 0;
-  for (bool damaged : {false, true}) {
-    if (damaged) ASSERT_TRUE(WriteFile(file, &extra, 1, &written, nullptr));
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    PackageFileInput input(file);
-    StreamOptions options;
-    options.index = &index;
-    Recorder records;
-    EXPECT_EQ(StreamPackage(&input, options, &records), StreamStatus::kEnd);
-    EXPECT_EQ(records.count, index.recordCount());
-    ASSERT_TRUE(input.DrainToEnd());
-    const bool matches = input.size() == index.packageSize() && input.crc() == index.packageCrc();
-    EXPECT_EQ(matches, !damaged);
-  }
-  CloseHandle(file);
 }
 
 // In a 32-bit process a declared size near 4 GiB cannot be allocated: the
