@@ -5,6 +5,7 @@
 #include "engine/CSetupLogic.h"
 #include "shell/CAutoMutex.h"
 #include "shell/CompatibilityMark.h"
+#include "shell/DllSearchOrder.h"
 #include "shell/SingleInstance.h"
 #include "ui/CSetupUI.h"
 #include "ui/MainWindow.h"
@@ -37,6 +38,7 @@ void ShutDown() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  RestrictDllSearchToSystem();
   CAutoMutex guard(CreateMutexW(nullptr, TRUE, L"NuvraBrowserSetup"));
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     ActivateFirstCopy();

@@ -5,47 +5,30 @@
 
 #include <string>
 
+#include "SetupProcess.h"
+
 namespace {
 
 const wchar_t kPersistedKey[] =
     L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility Assistant\\Persisted";
 const wchar_t kWindowTitle[] = L"Nuvra游戏浏览器安装/卸载程序";
 
-std::wstring SetupPath() {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path(self);
-  return path.substr(0, path.find_last_of(L'\\') + 1) + L"NuvraSetup.exe";
-}
+using shelltest::SetupPath;
+using shelltest::SetupProcess;
+using shelltest::SetupRun;
+using shelltest::WaitPumping;
 
-// Handles this thread's messages while waiting: the second copy shows our
-// window through messages that this thread must answer.
-bool WaitPumping(HANDLE process, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    const DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= timeoutMs) return false;
-    const DWORD r = MsgWaitForMultipleObjects(1, &process, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
-    if (r == WAIT_OBJECT_0) return true;
-    if (r != WAIT_OBJECT_0 + 1) return false;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+// Runs NuvraSetup.exe; when `closeWindow`, waits for its window and closes it.
+SetupRun RunSetup(bool closeWindow) {
+  SetupRun run;
+  SetupProcess setup;
+  if (closeWindow) {
+    HWND window = setup.Window();
+    run.showedWindow = window != nullptr;
+    if (window) SetupProcess::Close(window);
   }
-}
-
-// Runs NuvraSetup.exe and returns its exit code (or ~0u when it could not
-// start or did not end within 20 s).
-DWORD RunSetup() {
-  std::wstring cmd = L"\"" + SetupPath() + L"\"";
-  STARTUPINFOW si = {sizeof(si)};
-  PROCESS_INFORMATION pi = {};
-  if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return ~0u;
-  DWORD code = ~0u;
-  if (WaitPumping(pi.hProcess, 20000)) GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return code;
+  run.exitCode = setup.ExitCode();
+  return run;
 }
 
 bool ReadMark(DWORD* value) {
@@ -86,7 +69,9 @@ bool CreateKeyWithoutMark() {
 TEST(SetupProcess, FirstCopyMarksItsPathAndExitsWithZero) {
   ASSERT_TRUE(CreateKeyWithoutMark());
 
-  EXPECT_EQ(0u, RunSetup());
+  const SetupRun run = RunSetup(true);
+  EXPECT_TRUE(run.showedWindow);
+  EXPECT_EQ(0u, run.exitCode);
   DWORD mark = 0;
   ASSERT_TRUE(ReadMark(&mark));
   EXPECT_EQ(1u, mark);
@@ -96,7 +81,7 @@ TEST(SetupProcess, FirstCopyMarksItsPathAndExitsWithZero) {
 TEST(SetupProcess, MissingCompatibilityKeyIsNotCreated) {
   RegDeleteKeyW(HKEY_CURRENT_USER, kPersistedKey);
   ASSERT_FALSE(KeyExists());
-  EXPECT_EQ(0u, RunSetup());
+  EXPECT_EQ(0u, RunSetup(true).exitCode);
   EXPECT_FALSE(KeyExists());
 }
 
@@ -113,7 +98,7 @@ TEST(SetupProcess, SecondCopyRestoresTheFirstWindowAndTouchesNothing) {
   ShowWindow(first, SW_SHOWMINIMIZED);
   ASSERT_TRUE(IsIconic(first));
 
-  EXPECT_EQ(0u, RunSetup());
+  EXPECT_EQ(0u, RunSetup(false).exitCode);
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   EXPECT_FALSE(IsIconic(first));
@@ -123,8 +108,27 @@ TEST(SetupProcess, SecondCopyRestoresTheFirstWindowAndTouchesNothing) {
 
   // Without a window to find, a second copy still just ends with 0.
   DestroyWindow(first);
-  EXPECT_EQ(0u, RunSetup());
+  EXPECT_EQ(0u, RunSetup(false).exitCode);
   CloseHandle(mutex);
+}
+
+TEST(SetupProcess, SecondRealCopyRestoresTheFirstCopysWindowAndEndsWithZero) {
+  SetupProcess first;
+  HWND window = first.Window();
+  ASSERT_NE(nullptr, window);
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(window));
+
+  EXPECT_EQ(0u, RunSetup(false).exitCode);
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+  RECT r = {};
+  GetWindowRect(window, &r);
+  EXPECT_EQ(600, r.right - r.left);
+  EXPECT_EQ(400, r.bottom - r.top);
+
+  SetupProcess::Close(window);
+  EXPECT_EQ(0u, first.ExitCode());
 }
 
 }  // namespace
