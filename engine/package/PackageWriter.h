@@ -62,4 +62,11 @@ struct EncodeResult {
 EncodeResult EncodeContainer(const uint8_t* archive, size_t length, const EncodeOptions& options,
                              std::vector<uint8_t>* container);
 
+// The index of a package (PackageIndex.h): the package's size and CRC-32,
+// and the name and content size of every record of `archive`, which must
+// be the archive the package holds.  False when the archive does not walk
+// cleanly or its names fail IsSafeArchiveName.
+bool BuildPackageIndex(const std::vector<uint8_t>& container, const uint8_t* archive,
+                       size_t length, std::vector<uint8_t>* index);
+
 }  // namespace nuvra

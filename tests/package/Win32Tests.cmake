@@ -12,6 +12,7 @@ set_source_files_properties(package_resource_test.rc PROPERTIES
 set_source_files_properties(package_resource_test.cpp PROPERTIES
   COMPILE_DEFINITIONS "NUVRA_TEST_PAYLOAD_DIR=\"${NUVRA_PAYLOAD_DIR}\"")
 
-# The package that the build embeds passes the tool's own check.
+# The package that the build embeds passes the tool's own check, and is the
+# package its embedded index describes.
 nuvra_add_command_test(package_embedded_verify
-  COMMAND ${NUVRA_PACK_TOOL} verify ${NUVRA_PACKAGE_FILE})
+  COMMAND ${NUVRA_PACK_TOOL} verify ${NUVRA_PACKAGE_FILE} --index ${NUVRA_PACKAGE_INDEX})

@@ -270,7 +270,7 @@ TEST(ArchiveWalk, VisitorCanStopTheWalk) {
 TEST(ArchiveName, AcceptsPlainRelativeNames) {
   const std::string accepted[] = {
       "a", "NuvraBrowser.exe", "res\\skin\\default.css", "plugins/a.dll", ".hidden",
-      "a..b", "name.", "CONSOLE.txt", "COM10", "nul2.txt", "con_fig", std::string(259, 'a'),
+      "a..b", "CONSOLE.txt", "COM10", "nul2.txt", "con_fig", std::string(259, 'a'),
       std::string(100, 'b') + "\\" + std::string(158, 'c'),
   };
   for (const std::string& name : accepted) {

@@ -3,6 +3,7 @@
 // in, so the same payload always gives the same package.
 #include <cstdio>
 
+#include "engine/package/NameRules.h"
 #include "engine/package/PackageWriter.h"
 #include "tools/nuvra-pack/Commands.h"
 #include "tools/nuvra-pack/FileIo.h"
@@ -67,8 +68,18 @@ int RunPack(const PackArgs& args) {
   progress.Finish();
   if (encoded.status != EncodeStatus::Ok) return Fail(args.dir, EncodeStatusText(encoded.status));
 
+  if (container.size() > kMaxPackageBytes) {
+    return Fail(args.dir, "packs into " + std::to_string(container.size()) +
+                              " bytes; the installer carries at most 1 GiB");
+  }
+  std::vector<uint8_t> index;
+  if (!BuildPackageIndex(container, writer.bytes().data(), writer.bytes().size(), &index)) {
+    return Fail(args.dir, "cannot index the archive");
+  }
+  std::string indexPath = args.index.empty() ? DefaultIndexPath(args.output) : args.index;
   std::string error;
   if (!WriteFileReplacing(args.output, container, &error)) return Fail(args.output, error);
+  if (!WriteFileReplacing(indexPath, index, &error)) return Fail(indexPath, error);
   std::printf("%s: %zu files, %zu bytes packed into %zu\n", args.output.c_str(), files.size(),
               writer.bytes().size(), container.size());
   return kExitOk;
