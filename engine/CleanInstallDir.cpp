@@ -86,6 +86,11 @@ bool DeeperFirst(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
+bool IsLeftoverName(const std::wstring& name) {
+  return name.size() > 4 &&
+         CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".tmp", 4, TRUE) == CSTR_EQUAL;
+}
+
 bool IsVolumeRoot(const std::wstring& dir) {
   if (IsDriveRoot(dir)) return true;
   std::wstring final;
@@ -111,7 +116,11 @@ void CleanInstallDir(const std::wstring& dir, const InstallPlan& plan) {
   for (const std::wstring& name : plan.oldFiles) {
     // Checked again here: a folder may have become a link since the plan.
     if (PassesThroughLink(dir, name)) continue;
-    DeleteOrDefer(dir + name);
+    if (IsLeftoverName(name)) {
+      RemoveLeftover(dir + name);
+    } else {
+      DeleteOrDefer(dir + name);
+    }
   }
   std::vector<std::wstring> folders = plan.oldFolders;
   std::sort(folders.begin(), folders.end(), DeeperFirst);

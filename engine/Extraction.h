@@ -148,6 +148,14 @@ void CleanInstallDir(const std::wstring& dir, const InstallPlan& plan);
 // name at once.  1 when the name is free (also when nothing had it).
 int DeleteOrDefer(const std::wstring& path);
 
+// Deletes a ".tmp" leftover where it lies; one still in use is scheduled
+// for deletion at the next restart under its name (moving it again would
+// only pile suffixes up).  1 when it is gone.
+int RemoveLeftover(const std::wstring& path);
+
+// True when `name` ends with ".tmp": a leftover of a file that was in use.
+bool IsLeftoverName(const std::wstring& name);
+
 // True when the name is free afterwards; DeleteOrDefer for a file.  A
 // folder or a link to one at `path` is left alone (false).
 bool FreeFileName(const std::wstring& path);

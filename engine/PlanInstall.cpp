@@ -198,7 +198,8 @@ std::vector<std::wstring> ManifestNamesAfterCleaning(const std::wstring& dir,
   std::map<std::wstring, bool> listed;
   for (const std::wstring& name : names) listed.emplace(Folded(name), true);
   for (const std::wstring& name : plan.oldFiles) {
-    if (AttributesOf(dir + name) != INVALID_FILE_ATTRIBUTES &&
+    // Leftovers are found by their names' pattern; they need no line.
+    if (!IsLeftoverName(name) && AttributesOf(dir + name) != INVALID_FILE_ATTRIBUTES &&
         listed.emplace(Folded(name), true).second)
       names.push_back(name);
   }

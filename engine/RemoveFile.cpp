@@ -85,6 +85,18 @@ int DeleteOrDefer(const std::wstring& path) {
   return 1;
 }
 
+int RemoveLeftover(const std::wstring& path) {
+  const DWORD attributes = AttributesOf(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 1;
+  ReadOnlyGuard readOnly;
+  ClearReadOnly(path, &readOnly);
+  // Still in use: its deletion at the next restart is (again) scheduled,
+  // and it keeps its name.
+  if (!DeleteFileW(path.c_str())) MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  RestoreReadOnly(&readOnly);
+  return AttributesOf(path) == INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
 bool FreeFileName(const std::wstring& path) {
   const DWORD attributes = AttributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;

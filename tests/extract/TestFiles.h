@@ -52,7 +52,8 @@ inline std::string FileText(const std::wstring& path) {
   return bytes;
 }
 
-// Removes a folder and everything below it (test clean-up only).
+// Removes a folder and everything below it, never below a link (test
+// clean-up only).
 inline void RemoveTree(const std::wstring& dir) {
   WIN32_FIND_DATAW entry;
   HANDLE find = FindFirstFileW(JoinPath(dir, L"*").c_str(), &entry);
@@ -61,7 +62,10 @@ inline void RemoveTree(const std::wstring& dir) {
       const std::wstring name = entry.cFileName;
       if (name == L"." || name == L"..") continue;
       const std::wstring path = JoinPath(dir, name);
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A link: removed itself, never entered.
+        if (!RemoveDirectoryW(path.c_str())) DeleteFileW(path.c_str());
+      } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(path);
       } else {
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
