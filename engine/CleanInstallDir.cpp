@@ -131,7 +131,6 @@ void CleanInstallDir(const std::wstring& dir, const InstallPlan& plan) {
     if (PassesThroughLink(dir, folder + L"\\")) continue;
     RemoveDirectoryW(path.c_str());
   }
-  Sleep(50);
 }
 
 // Used by the plan: the folders of the manifest's files.

@@ -25,7 +25,10 @@ bool CreateDirectoryPath(const std::wstring& path, const std::wstring& root) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  for (size_t i = FirstCreatableSeparator(path); i < path.size(); ++i) {
+  // The root exists (the step made it): only the folders below it are
+  // looked at.
+  const size_t first = FirstCreatableSeparator(path);
+  for (size_t i = root.size() > first ? root.size() : first; i < path.size(); ++i) {
     if (!IsPathSeparator(path[i]) || IsPathSeparator(path[i - 1])) continue;
     const std::wstring prefix = path.substr(0, i);
     if (prefix.size() == 2 && prefix[1] == L':') continue;

@@ -87,7 +87,8 @@ struct InstallPlan {
   std::vector<std::wstring> oldFiles;
   std::vector<std::wstring> oldFolders;
   bool hadManifest = false;
-  // Paths the cleaning could not look at (too long, unreadable): left alone.
+  // Paths the cleaning could not look at (too long, unreadable, a manifest
+  // it cannot read): left alone.
   std::vector<std::wstring> skipped;
   ULONGLONG bytesNeeded = 0;            // unpacked files + package copy
 };

@@ -74,8 +74,11 @@ bool WriteManifest(const std::wstring& dir, const std::vector<std::wstring>& nam
   }
   // The rename replaces the old manifest's name, never its content: a
   // reader sees the old list or the new one, whole.
-  if (MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(fresh.c_str(), path.c_str(), flags)) return true;
+  // A read-only (or held) old manifest refuses to be replaced: moved out of
+  // the way first.
+  if (FreeFileName(path) && MoveFileExW(fresh.c_str(), path.c_str(), flags)) return true;
   const DWORD error = GetLastError();
   DeleteFileW(fresh.c_str());
   SetLastError(error);

@@ -132,6 +132,13 @@ void PlanCleaning(const std::wstring& dir, InstallPlan* plan) {
     ManifestFolders(listed, &plan->oldFolders);
     return;
   }
+  // A manifest this installer cannot read (another version's, or edited)
+  // says the folder was installed by a manifest-writing installer: what it
+  // lists is unknown, so nothing is removed and the package is written over.
+  if (AttributesOf(dir + kManifestName) != INVALID_FILE_ATTRIBUTES) {
+    plan->skipped.push_back(dir + kManifestName);
+    return;
+  }
   if (HoldsPreviousInstall(dir)) ListPreviousInstall(dir, &plan->oldFiles, &plan->skipped);
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/Extraction.h"
+#include "engine/FileWriterThread.h"
 #include "engine/PathRules.h"
 #include "engine/package/PackageStream.h"
 
@@ -35,12 +36,11 @@ class FileInput : public nuvra::PackageInput {
   DWORD error_ = ERROR_SUCCESS;
 };
 
-// Writes each record as a new file: its folders first (never through a
-// link below the install directory), whatever has its name moved out of
-// the way, then the content piece by piece.
+// Hands each record to the writer thread: its path, then its content in
+// the pieces the decoder produces.
 class InstalledFileSink : public nuvra::RecordSink {
  public:
-  explicit InstalledFileSink(const std::wstring& dir) : dir_(dir) {}
+  InstalledFileSink(const std::wstring& dir, FileWriterThread* writer) : dir_(dir), writer_(writer) {}
 
   bool BeginRecord(const nuvra::StreamRecord& record) override {
     wchar_t name[kPathBufferChars];
@@ -50,25 +50,10 @@ class InstalledFileSink : public nuvra::RecordSink {
     if (chars <= 0) return Fail(ERROR_INVALID_DATA);
     const std::wstring path = dir_ + std::wstring(name, chars);
     if (!FitsPathBuffer(path)) return Fail(ERROR_FILENAME_EXCED_RANGE);
-    if (!CreateDirectoryPath(path, dir_) || !FreeFileName(path)) return Fail(GetLastError());
-    // A new file: never a write into a file that a hard link shares or
-    // that another process is about to delete.
-    file_.Reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file_ ? true : Fail(GetLastError());
+    return writer_->BeginFile(path);
   }
-
-  bool Content(const uint8_t* data, size_t length) override {
-    DWORD written = 0;
-    if (!WriteFile(file_.Get(), data, static_cast<DWORD>(length), &written, nullptr))
-      return Fail(GetLastError());
-    return written == length ? true : Fail(ERROR_DISK_FULL);
-  }
-
-  bool EndRecord() override {
-    file_.Reset();
-    return true;
-  }
+  bool Content(const uint8_t* data, size_t length) override { return writer_->Write(data, length); }
+  bool EndRecord() override { return writer_->EndFile(); }
 
   DWORD error() const { return error_; }
 
@@ -79,7 +64,7 @@ class InstalledFileSink : public nuvra::RecordSink {
   }
 
   const std::wstring& dir_;
-  ScopedFile file_;
+  FileWriterThread* writer_;
   DWORD error_ = ERROR_SUCCESS;
 };
 
@@ -90,14 +75,20 @@ bool UnpackPackage(const std::wstring& packagePath, const std::wstring& dir,
   ScopedFile package(CreateFileW(packagePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!package) return false;
+  FileWriterThread writer(dir);
+  if (!writer.Start()) return writer.Finish();
   FileInput input(package.Get());
-  InstalledFileSink sink(dir);
+  InstalledFileSink sink(dir, &writer);
   nuvra::StreamOptions options;
   options.index = &index;
   const nuvra::StreamStatus status = nuvra::StreamPackage(&input, options, &sink);
-  if (nuvra::StreamSucceeded(status)) return true;
+  // Every queued write is done (or failed) before the result is known.
+  const bool written = writer.Finish();
+  if (nuvra::StreamSucceeded(status)) return written;
   switch (status) {
-    case nuvra::StreamStatus::kStopped: SetLastError(sink.error()); break;
+    case nuvra::StreamStatus::kStopped:
+      if (sink.error() != ERROR_SUCCESS) SetLastError(sink.error());
+      break;
     case nuvra::StreamStatus::kInputError: SetLastError(input.error()); break;
     case nuvra::StreamStatus::kOutOfMemory:
     case nuvra::StreamStatus::kWindowTooLarge: SetLastError(ERROR_NOT_ENOUGH_MEMORY); break;

@@ -473,6 +473,7 @@ TEST(ExtractPackage, KeepsEveryoneElsesData) {
          PreviousInstall(dir);
          ASSERT_TRUE(SetFileAttributesW((dir + L"plugins\\flash.dll").c_str(), FILE_ATTRIBUTE_READONLY));
          ASSERT_TRUE(SetFileAttributesW((dir + L"old.dll").c_str(), FILE_ATTRIBUTE_READONLY));
+         ASSERT_TRUE(SetFileAttributesW((dir + kManifestName).c_str(), FILE_ATTRIBUTE_READONLY));
          ASSERT_EQ(ExtractPackage(dir, SoundInstaller().path()), 1) << GetLastError();
          ASSERT_TRUE(SetFileAttributesW((dir + L"plugins\\flash.dll").c_str(), FILE_ATTRIBUTE_READONLY));
        },
@@ -480,6 +481,16 @@ TEST(ExtractPackage, KeepsEveryoneElsesData) {
        [](const std::wstring& dir, const std::wstring&) {
          EXPECT_FALSE(FileExists(dir + L"old.dll"));
          EXPECT_EQ(Listing(dir + L"plugins\\"), std::vector<std::wstring>{L"flash.dll"});
+       }},
+      {"a manifest this installer cannot read, beside the user's files",
+       [](const std::wstring& dir, const std::wstring&) {
+         ASSERT_TRUE(PutFile(dir + L"NuvraBrowser.exe", "v0"));
+         ASSERT_TRUE(PutFile(dir + kManifestName, "NuvraInstallManifest 9\r\nmine.txt\r\n"));
+         ASSERT_TRUE(PutFile(dir + L"mine.txt", "the user's"));
+       },
+       1,
+       [](const std::wstring& dir, const std::wstring&) {
+         EXPECT_EQ(FileText(dir + L"mine.txt"), "the user's");
        }},
       {"a path too long below an earlier version's installation",
        [](const std::wstring& dir, const std::wstring&) {
