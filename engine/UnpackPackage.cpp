@@ -1,12 +1,13 @@
 // Decoding the package copy in pieces and writing each archived file below
 // the install directory as its record comes out of the decoder.  Memory
 // stays at the decoder's window and one read buffer, whatever the size of
-// the package.
+// the package.  (A second thread that writes while this one decodes was
+// measured under Wine on a shared two-core machine: no faster, and a few
+// MiB more; so one thread does both.)
 #include <memory>
 #include <new>
 
 #include "engine/Extraction.h"
-#include "engine/FileWriterThread.h"
 #include "engine/PathRules.h"
 #include "engine/package/PackageStream.h"
 
@@ -36,11 +37,12 @@ class FileInput : public nuvra::PackageInput {
   DWORD error_ = ERROR_SUCCESS;
 };
 
-// Hands each record to the writer thread: its path, then its content in
-// the pieces the decoder produces.
+// Writes each record as a new file: its folders first (never through a
+// link below the install directory), whatever has its name moved out of
+// the way, then the content piece by piece.
 class InstalledFileSink : public nuvra::RecordSink {
  public:
-  InstalledFileSink(const std::wstring& dir, FileWriterThread* writer) : dir_(dir), writer_(writer) {}
+  explicit InstalledFileSink(const std::wstring& dir) : dir_(dir) {}
 
   bool BeginRecord(const nuvra::StreamRecord& record) override {
     wchar_t name[kPathBufferChars];
@@ -50,10 +52,32 @@ class InstalledFileSink : public nuvra::RecordSink {
     if (chars <= 0) return Fail(ERROR_INVALID_DATA);
     const std::wstring path = dir_ + std::wstring(name, chars);
     if (!FitsPathBuffer(path)) return Fail(ERROR_FILENAME_EXCED_RANGE);
-    return writer_->BeginFile(path);
+    // Records come folder by folder: a folder made (and checked) for the
+    // previous file needs no second look.
+    const std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
+    if (folder != lastFolder_) {
+      if (!CreateDirectoryPath(path, dir_)) return Fail(GetLastError());
+      lastFolder_ = folder;
+    }
+    if (!FreeFileName(path)) return Fail(GetLastError());
+    // A new file: never a write into a file that a hard link shares or
+    // that another process is about to delete.
+    file_.Reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file_ ? true : Fail(GetLastError());
   }
-  bool Content(const uint8_t* data, size_t length) override { return writer_->Write(data, length); }
-  bool EndRecord() override { return writer_->EndFile(); }
+
+  bool Content(const uint8_t* data, size_t length) override {
+    DWORD written = 0;
+    if (!WriteFile(file_.Get(), data, static_cast<DWORD>(length), &written, nullptr))
+      return Fail(GetLastError());
+    return written == length ? true : Fail(ERROR_DISK_FULL);
+  }
+
+  bool EndRecord() override {
+    file_.Reset();
+    return true;
+  }
 
   DWORD error() const { return error_; }
 
@@ -64,7 +88,8 @@ class InstalledFileSink : public nuvra::RecordSink {
   }
 
   const std::wstring& dir_;
-  FileWriterThread* writer_;
+  std::wstring lastFolder_;
+  ScopedFile file_;
   DWORD error_ = ERROR_SUCCESS;
 };
 
@@ -75,20 +100,14 @@ bool UnpackPackage(const std::wstring& packagePath, const std::wstring& dir,
   ScopedFile package(CreateFileW(packagePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!package) return false;
-  FileWriterThread writer(dir);
-  if (!writer.Start()) return writer.Finish();
   FileInput input(package.Get());
-  InstalledFileSink sink(dir, &writer);
+  InstalledFileSink sink(dir);
   nuvra::StreamOptions options;
   options.index = &index;
   const nuvra::StreamStatus status = nuvra::StreamPackage(&input, options, &sink);
-  // Every queued write is done (or failed) before the result is known.
-  const bool written = writer.Finish();
-  if (nuvra::StreamSucceeded(status)) return written;
+  if (nuvra::StreamSucceeded(status)) return true;
   switch (status) {
-    case nuvra::StreamStatus::kStopped:
-      if (sink.error() != ERROR_SUCCESS) SetLastError(sink.error());
-      break;
+    case nuvra::StreamStatus::kStopped: SetLastError(sink.error()); break;
     case nuvra::StreamStatus::kInputError: SetLastError(input.error()); break;
     case nuvra::StreamStatus::kOutOfMemory:
     case nuvra::StreamStatus::kWindowTooLarge: SetLastError(ERROR_NOT_ENOUGH_MEMORY); break;
