@@ -76,6 +76,16 @@ IndexStatus CheckPackageAgainstIndex(const PackageIndex& index, const uint8_t* p
   return IndexStatus::kOk;
 }
 
+NameRule CheckIndexedNames(const PackageIndex& index, NameSetCheck* check) {
+  size_t position = 0;
+  IndexEntry entry;
+  while (index.Next(&position, &entry)) {
+    NameRule rule = check->Add(entry.name, entry.nameLength, entry.dataLength);
+    if (rule != NameRule::kOk) return rule;
+  }
+  return check->Finish();
+}
+
 const char* IndexStatusText(IndexStatus status) {
   switch (status) {
     case IndexStatus::kOk: return "sound index";

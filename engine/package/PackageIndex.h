@@ -24,6 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/package/NameRules.h"
+
 namespace nuvra {
 
 constexpr uint32_t kIndexMagic = 0x5849504Eu;  // "NPIX"
@@ -80,5 +82,10 @@ IndexStatus ParsePackageIndex(const uint8_t* data, size_t size, PackageIndex* in
 // and its unpacked-size field agrees; kPackageMismatch otherwise.
 IndexStatus CheckPackageAgainstIndex(const PackageIndex& index, const uint8_t* package,
                                      size_t size);
+
+// Puts every record of the index through `check` (Add each, then Finish)
+// and returns the first rule broken, kOk when none; `check` then names the
+// refused record.
+NameRule CheckIndexedNames(const PackageIndex& index, NameSetCheck* check);
 
 }  // namespace nuvra

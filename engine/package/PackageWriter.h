@@ -45,7 +45,19 @@ const char* EncodeStatusText(EncodeStatus status);
 // to cancel.
 using EncodeProgress = bool (*)(uint64_t done, uint64_t total, void* context);
 
+// The LZMA encoder's settings; the defaults are those of the shipped
+// packages and gave the smallest packages of the browser's files.
+struct LzmaSettings {
+  uint32_t dictionarySize = kPackageDictionarySize;
+  unsigned lc = 3;
+  unsigned lp = 0;
+  unsigned pb = 2;
+  unsigned fb = 273;      // fast bytes: the longest match searched
+  unsigned mc = 0;        // match-finder cycles; 0: the encoder's own choice
+};
+
 struct EncodeOptions {
+  LzmaSettings lzma;
   bool endMarker = false;  // packages carry none; tests write one
   EncodeProgress progress = nullptr;
   void* progressContext = nullptr;

@@ -105,13 +105,14 @@ TEST_F(NuvraPack, PackListVerifyUnpackRoundTrip) {
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunList(package), kExitOk);
+  // Records come grouped by extension, then by file name.
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "        19  res\\skin\\default.css\n"
+            "         8  plugins\\a.dll\n"
             "      5000  NuvraBrowser.exe\n"
             "         4  NuvraCtrl.exe\n"
             "         9  NuvraUninstall.exe\n"
-            "         0  empty.txt\n"
-            "         8  plugins\\a.dll\n"
-            "        19  res\\skin\\default.css\n");
+            "         0  empty.txt\n");
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunVerify(package, true), kExitOk);

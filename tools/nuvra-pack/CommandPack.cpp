@@ -1,5 +1,5 @@
-// nuvra-pack pack DIR -o FILE: one record per file, sorted by name,
-// compressed into a container.  No time stamp or other varying byte goes
+// nuvra-pack pack DIR -o FILE: one record per file, grouped by file type
+// (RecordOrder.h), compressed into a container, and its index beside it.  No time stamp or other varying byte goes
 // in, so the same payload always gives the same package.
 #include <cstdio>
 
@@ -9,6 +9,7 @@
 #include "tools/nuvra-pack/FileIo.h"
 #include "tools/nuvra-pack/PathUtil.h"
 #include "tools/nuvra-pack/ProgressLine.h"
+#include "tools/nuvra-pack/RecordOrder.h"
 #include "tools/nuvra-pack/ToolResult.h"
 
 namespace nuvra::pack {
@@ -54,6 +55,7 @@ int RunPack(const PackArgs& args) {
   }
   std::vector<PayloadFile> files;
   if (!ScanPayload(args.dir, args.scan, &files)) return kExitBadInput;
+  SortForCompression(&files);
 
   ProgressLine progress;
   ArchiveWriter writer;
