@@ -8,20 +8,12 @@
 #include "engine/Extraction.h"
 #include "engine/InstallManifest.h"
 #include "engine/PathRules.h"
+#include "engine/package/InstallerNameRules.h"
 #include "engine/package/NameRules.h"
 
 namespace {
 
 constexpr DWORD kNameConversion = MB_PRECOMPOSED | MB_ERR_INVALID_CHARS;
-
-bool IsAnsiLeadByte(uint8_t byte, void*) { return IsDBCSLeadByteEx(CP_ACP, byte) != FALSE; }
-
-size_t AnsiWideLength(const char* name, size_t length, void*) {
-  const int chars = MultiByteToWideChar(CP_ACP, kNameConversion, name, static_cast<int>(length),
-                                        nullptr, 0);
-  // A name that does not convert cannot be written: count it as too long.
-  return chars > 0 ? static_cast<size_t>(chars) : kPathBufferChars;
-}
 
 std::wstring AnsiToWide(const char* name, size_t length) {
   const int chars = MultiByteToWideChar(CP_ACP, kNameConversion, name, static_cast<int>(length),
@@ -48,26 +40,19 @@ bool Fail(DWORD error) {
 }
 
 // Every record's name under the installer's rules for this directory and
-// code page, then the names in wide characters, once each.
+// code page, then the names in wide characters, once each (a name that
+// does not convert exactly is refused).
 bool CheckNames(const std::wstring& dir, const nuvra::PackageIndex& index, InstallPlan* plan) {
-  nuvra::NameRules rules;
-  rules.dirChars = dir.size();
-  rules.isLeadByte = IsAnsiLeadByte;
-  rules.wideLength = AnsiWideLength;
-  nuvra::NameSetCheck check(rules);
-  size_t position = 0;
-  nuvra::IndexEntry entry;
-  while (index.Next(&position, &entry) &&
-         check.Add(entry.name, entry.nameLength, entry.dataLength) == nuvra::NameRule::kOk) {
-  }
-  const nuvra::NameRule rule = check.Finish();
+  nuvra::NameSetCheck check(nuvra::InstallerNameRules(dir.size()));
+  const nuvra::NameRule rule = nuvra::CheckIndexedNames(index, &check);
   if (rule != nuvra::NameRule::kOk)
     return Fail(rule == nuvra::NameRule::kTooLongForDirectory ? ERROR_FILENAME_EXCED_RANGE
                                                               : ERROR_INVALID_DATA);
   std::map<std::wstring, bool> seen;
   const std::wstring reserved[] = {Folded(kManifestName), Folded(kPackageCopyName),
                                    Folded(std::wstring(kManifestName) + L".new")};
-  position = 0;
+  size_t position = 0;
+  nuvra::IndexEntry entry;
   while (index.Next(&position, &entry)) {
     const std::wstring name = AnsiToWide(entry.name, entry.nameLength);
     const std::wstring folded = Folded(name);

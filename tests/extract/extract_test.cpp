@@ -210,30 +210,14 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
       (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
       GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
     return true;
-  using UnixName = char* (*)(const wchar_t*);
-  auto unixName = reinterpret_cast<UnixName>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-  if (!unixName) return false;
-  char* unixLink = unixName(link.c_str());
-  char* unixTarget = unixName(target.c_str());
+  const std::string unixLink = UnixPath(link);
+  const std::string unixTarget = UnixPath(target);
+  if (unixLink.empty() || unixTarget.empty()) return false;
   // No shell between: the paths (of the test's own folders) hold no spaces.
-  std::string command = std::string("/bin/ln -s ") + unixTarget + " " + unixLink;
-  HeapFree(GetProcessHeap(), 0, unixLink);
-  HeapFree(GetProcessHeap(), 0, unixTarget);
-  std::wstring wide(command.begin(), command.end());
-  STARTUPINFOW startup = {sizeof(startup)};
-  PROCESS_INFORMATION process;
-  if (!CreateProcessW(L"Z:\\bin\\ln", &wide[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process))
-    return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  // The Unix process is not waited for through its handle: poll.
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
-    if ((GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
-        GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
-      return true;
-  return false;
+  return RunUnixUntil("/bin/ln", "-s " + unixTarget + " " + unixLink, [&link] {
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  });
 }
 
 // Also when typed with forward slashes, which the directory keeps.
