@@ -113,6 +113,10 @@ void ListPreviousInstall(const std::wstring& dir, std::vector<std::wstring>* fil
 }
 
 void CleanInstallDir(const std::wstring& dir, const InstallPlan& plan) {
+  // The installer keeps no log: what the cleaning leaves alone goes to the
+  // debugger's output.
+  for (const std::wstring& path : plan.skipped)
+    OutputDebugStringW((L"NuvraSetup: cleaning left alone " + path + L"\n").c_str());
   for (const std::wstring& name : plan.oldFiles) {
     // Checked again here: a folder may have become a link since the plan.
     if (PassesThroughLink(dir, name)) continue;

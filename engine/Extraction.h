@@ -86,7 +86,6 @@ struct InstallPlan {
   // stay.
   std::vector<std::wstring> oldFiles;
   std::vector<std::wstring> oldFolders;
-  bool hadManifest = false;
   // Paths the cleaning could not look at (too long, unreadable, a manifest
   // it cannot read): left alone.
   std::vector<std::wstring> skipped;

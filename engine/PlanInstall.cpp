@@ -4,6 +4,7 @@
 // cleaning will remove.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "engine/Extraction.h"
 #include "engine/InstallManifest.h"
@@ -48,7 +49,7 @@ bool CheckNames(const std::wstring& dir, const nuvra::PackageIndex& index, Insta
   if (rule != nuvra::NameRule::kOk)
     return Fail(rule == nuvra::NameRule::kTooLongForDirectory ? ERROR_FILENAME_EXCED_RANGE
                                                               : ERROR_INVALID_DATA);
-  std::map<std::wstring, bool> seen;
+  std::set<std::wstring> seen;
   const std::wstring reserved[] = {Folded(kManifestName), Folded(kPackageCopyName),
                                    Folded(std::wstring(kManifestName) + L".new")};
   size_t position = 0;
@@ -61,7 +62,7 @@ bool CheckNames(const std::wstring& dir, const nuvra::PackageIndex& index, Insta
                             std::end(reserved))
       return Fail(ERROR_INVALID_DATA);
     plan->bytesNeeded += entry.dataLength;
-    if (seen.emplace(folded, true).second) plan->newFiles.push_back(name);
+    if (seen.insert(folded).second) plan->newFiles.push_back(name);
   }
   return true;
 }
@@ -100,7 +101,6 @@ void AddTmpLeftovers(const std::wstring& dir, const std::vector<std::wstring>& f
 void PlanCleaning(const std::wstring& dir, InstallPlan* plan) {
   std::vector<std::wstring> listed;
   if (ReadManifest(dir, &listed)) {
-    plan->hadManifest = true;
     for (const std::wstring& name : listed) {
       const std::wstring path = dir + name;
       if (!FitsPathBuffer(path)) {
@@ -131,7 +131,7 @@ void PlanCleaning(const std::wstring& dir, InstallPlan* plan) {
 // is never written through; a part that is a file must be one the cleaning
 // removes; the name itself must not be a folder.
 bool CheckOnDisk(const std::wstring& dir, const std::wstring& name,
-                 const std::map<std::wstring, bool>& removed) {
+                 const std::set<std::wstring>& removed) {
   for (size_t i = 0; i < name.size(); ++i) {
     if (!IsPathSeparator(name[i])) continue;
     const std::wstring part = name.substr(0, i);
@@ -173,8 +173,8 @@ bool PlanInstall(const std::wstring& dir, const PackageSource& source, InstallPl
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (!IsFolderAttr(attributes)) return Fail(ERROR_DIRECTORY);
     PlanCleaning(dir, plan);
-    std::map<std::wstring, bool> removed;
-    for (const std::wstring& name : plan->oldFiles) removed.emplace(Folded(name), true);
+    std::set<std::wstring> removed;
+    for (const std::wstring& name : plan->oldFiles) removed.insert(Folded(name));
     for (const std::wstring& name : plan->newFiles)
       if (!CheckOnDisk(dir, name, removed)) return false;
     for (const wchar_t* own : {kPackageCopyName, kManifestName})
@@ -187,12 +187,12 @@ std::vector<std::wstring> ManifestNamesAfterCleaning(const std::wstring& dir,
                                                      const InstallPlan& plan) {
   std::vector<std::wstring> names = plan.newFiles;
   names.push_back(kPackageCopyName);
-  std::map<std::wstring, bool> listed;
-  for (const std::wstring& name : names) listed.emplace(Folded(name), true);
+  std::set<std::wstring> listed;
+  for (const std::wstring& name : names) listed.insert(Folded(name));
   for (const std::wstring& name : plan.oldFiles) {
     // Leftovers are found by their names' pattern; they need no line.
     if (!IsLeftoverName(name) && AttributesOf(dir + name) != INVALID_FILE_ATTRIBUTES &&
-        listed.emplace(Folded(name), true).second)
+        listed.insert(Folded(name)).second)
       names.push_back(name);
   }
   return names;

@@ -32,6 +32,7 @@ class FileInput : public nuvra::PackageInput {
   DWORD error() const { return error_; }
 
  private:
+
   HANDLE file_;
   std::unique_ptr<uint8_t[]> buffer_;
   DWORD error_ = ERROR_SUCCESS;
@@ -59,12 +60,12 @@ class InstalledFileSink : public nuvra::RecordSink {
       if (!CreateDirectoryPath(path, dir_)) return Fail(GetLastError());
       lastFolder_ = folder;
     }
-    if (!FreeFileName(path)) return Fail(GetLastError());
     // A new file: never a write into a file that a hard link shares or
-    // that another process is about to delete.
-    file_.Reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file_ ? true : Fail(GetLastError());
+    // that another process is about to delete.  Whatever has the name is
+    // moved out of the way first (a fresh installation finds nothing).
+    if (!CreateNewFile(path) && (!FreeFileName(path) || !CreateNewFile(path)))
+      return Fail(GetLastError());
+    return true;
   }
 
   bool Content(const uint8_t* data, size_t length) override {
@@ -85,6 +86,11 @@ class InstalledFileSink : public nuvra::RecordSink {
   bool Fail(DWORD error) {
     error_ = error;
     return false;
+  }
+  bool CreateNewFile(const std::wstring& path) {
+    file_.Reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file_.Valid();
   }
 
   const std::wstring& dir_;

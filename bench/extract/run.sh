@@ -8,11 +8,11 @@
 #   B  the NSIS installer of the payload (stock-installer.nsi), silent;
 #   C  the same NSIS installer built empty.
 # NSIS's payload share is B - C.  The runs alternate A, B, C, A, B, C...
-# (RUNS times, default 5; 3 for large) and the medians are printed with the
-# ratios.  Memory: each process's peak resident set (GNU time's %M, what
-# Wine reports as the peak working set), and step 0's own
-# PeakWorkingSetSize.  Then one reinstall of step 0 over its own
-# installation.
+# (RUNS times, default 7; 3 for large) and the medians are printed with the
+# ratios, and the same from the fastest run of each.  Memory: each
+# process's peak resident set (GNU time's %M, what Wine reports as the peak
+# working set), and step 0's own PeakWorkingSetSize.  Then one reinstall
+# of step 0 over its own installation.
 #
 # Needs both presets configured (cmake --preset host / win32), makensis
 # (apt-get install nsis) and the payload maker of the shared bench folder
@@ -61,7 +61,7 @@ median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+
 value() { tr -d '\r' <"$1" | awk -v k="$2" '$1==k {print $2}'; }
 
 for profile in "${@:-shipped}"; do
-  runs=${RUNS:-$([ "$profile" = large ] && echo 3 || echo 5)}
+  runs=${RUNS:-$([ "$profile" = large ] && echo 3 || echo 7)}
   echo "== profile $profile ($runs alternating runs each)"
   "$MAKE_PAYLOAD" "$WORK/payload" "$profile" >/dev/null
   echo "payload: $(find "$WORK/payload" -type f | wc -l) files, $(du -sb "$WORK/payload" | cut -f1) bytes"
@@ -92,8 +92,13 @@ for profile in "${@:-shipped}"; do
   a_ws=$(median <"$WORK/a_ws"); a_rss=$(median <"$WORK/a_rss"); b_rss=$(median <"$WORK/b_rss")
   share=$(awk "BEGIN{print $b - $c}")
   printf '%-44s %10s %10s %8s\n' "" "step 0" "NSIS" "ratio"
-  printf '%-44s %9.3fs %9.3fs %8.2f\n' "time (NSIS: payload share = $b - $c s)" "$a" "$share" \
+  printf '%-44s %9.3fs %9.3fs %8.2f\n' "time, medians (NSIS payload share $b - $c s)" "$a" "$share" \
     "$(awk "BEGIN{print ($share > 0) ? $a / $share : 0}")"
+  # The fastest runs are the ones the shared machine disturbed least.
+  a_min=$(sort -g "$WORK/a" | head -1); b_min=$(sort -g "$WORK/b" | head -1); c_min=$(sort -g "$WORK/c" | head -1)
+  share_min=$(awk "BEGIN{print $b_min - $c_min}")
+  printf '%-44s %9.3fs %9.3fs %8.2f\n' "time, fastest runs ($b_min - $c_min s)" "$a_min" "$share_min" \
+    "$(awk "BEGIN{print ($share_min > 0) ? $a_min / $share_min : 0}")"
   printf '%-44s %7.1fMiB %7.1fMiB %8.2f\n' "peak resident set of the process" "$a_rss" "$b_rss" \
     "$(awk "BEGIN{print $a_rss / $b_rss}")"
   printf '%-44s %7.1fMiB\n' "step 0's PeakWorkingSetSize (in the process)" "$a_ws"
