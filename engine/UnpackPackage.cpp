@@ -1,9 +1,11 @@
 // Decoding the package copy in pieces and writing each archived file below
 // the install directory as its record comes out of the decoder.  Memory
 // stays at the decoder's window and one read buffer, whatever the size of
-// the package.  (A second thread that writes while this one decodes was
-// measured under Wine on a shared two-core machine: no faster, and a few
-// MiB more; so one thread does both.)
+// the package.  One thread decodes and writes: a second thread that
+// writes while this one decodes (handing over 1 MiB buffers) was measured
+// under Wine on a two-core machine, busy or quiet, and was no faster,
+// since creating and closing files waits on the Wine server either way;
+// it only cost 4 MiB more.
 #include <memory>
 #include <new>
 
