@@ -450,8 +450,13 @@ TEST(ExtractPackage, KeepsEveryoneElsesData) {
          for (const wchar_t* name : {L"plugins\\flash.dll", L"NuvraUninstall.exe"})
            ASSERT_TRUE(CreateHardLinkW((dir + name).c_str(), (outside + L"shared.bin").c_str(),
                                        nullptr));
+         // Attributes belong to the file that all its links share.
+         ASSERT_TRUE(SetFileAttributesW((outside + L"shared.bin").c_str(), FILE_ATTRIBUTE_READONLY));
        },
-       1, [](const std::wstring&, const std::wstring&) {}},
+       1,
+       [](const std::wstring&, const std::wstring& outside) {
+         EXPECT_TRUE(GetFileAttributesW((outside + L"shared.bin").c_str()) & FILE_ATTRIBUTE_READONLY);
+       }},
       {"a read-only file of the previous installation, installed over twice",
        [](const std::wstring& dir, const std::wstring&) {
          PreviousInstall(dir);
