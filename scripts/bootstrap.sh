@@ -45,8 +45,8 @@ if [ ! -f "$LZMA_SRC/C/LzmaDec.c" ]; then
       | sed 's/^Types: deb$/Types: deb-src/' | $SUDO tee "$srclist" >/dev/null
     [ -s "$srclist" ] || printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
       | $SUDO tee "$srclist" >/dev/null
-    $SUDO apt-get update -qq
   fi
+  $SUDO apt-get update -qq
   work=$(mktemp -d)
   (cd "$work" && chmod 777 . && $SUDO apt-get source --download-only -qq 7zip >/dev/null)
   $SUDO mkdir -p "$LZMA_SRC"

@@ -22,7 +22,7 @@ RUN() { scripts/wine-run.sh "$STATE" "$@"; }
 
 echo
 bash scripts/size-report.sh "$BUILD"
-"$BUILD/host-tools/nuvra-pack" verify "$BUILD/package/SetupPackage.bin"
+"$BUILD/host-tools/nuvra-pack" verify "$BUILD/package/SetupPackage.bin" --index "$BUILD/package/SetupPackage.idx"
 
 echo
 echo "== NuvraSetup.exe (the installer window is not built yet: it exits at once)"

@@ -82,16 +82,25 @@ size_t WideLength(const char* name, size_t length, const NameRules& rules) {
   return rules.wideLength ? rules.wideLength(name, length, rules.wideLengthContext) : length;
 }
 
-// The file's path, and every folder path on its way, fit the buffers.
+// The file's path, and every folder path on its way, fit the buffers, and
+// no part is longer than a file system takes.
 NameRule CheckLengths(const char* name, size_t length, const NameRules& rules) {
   if (rules.dirChars + WideLength(name, length, rules) > kMaxPathChars) {
     return NameRule::kTooLongForDirectory;
   }
-  for (size_t i = 0; i < length; ++i) {
-    if (IsSeparator(name[i]) && rules.dirChars + WideLength(name, i, rules) > kMaxFolderPathChars) {
-      return NameRule::kTooLongForDirectory;
+  size_t partStart = 0;
+  for (size_t i = 0; i <= length; ++i) {
+    if (i == length || IsSeparator(name[i])) {
+      if (WideLength(name + partStart, i - partStart, rules) > kMaxPartChars) {
+        return NameRule::kPartTooLong;
+      }
+      if (i < length && rules.dirChars + WideLength(name, i, rules) > kMaxFolderPathChars) {
+        return NameRule::kTooLongForDirectory;
+      }
+      partStart = i + 1;
+    } else if (IsLeadByte(static_cast<uint8_t>(name[i]), rules)) {
+      ++i;
     }
-    if (IsLeadByte(static_cast<uint8_t>(name[i]), rules)) ++i;
   }
   return NameRule::kOk;
 }
@@ -129,9 +138,12 @@ NameRule CheckArchiveName(const char* name, size_t length, const NameRules& rule
     const uint8_t c = static_cast<uint8_t>(name[i]);
     if (IsLeadByte(c, rules)) {
       // The code page reads this byte and the next as one character: a
-      // separator there would vanish into it and the folders change.
+      // separator there would vanish into it and the folders change.  No
+      // double-byte code page takes a second byte below 0x40, so whether
+      // such a byte (':', '/', '*', a control byte) is swallowed or left
+      // standing is not to be relied on either.
       if (i + 1 == length || IsSeparator(name[i + 1]) ||
-          IsControl(static_cast<uint8_t>(name[i + 1]))) {
+          static_cast<uint8_t>(name[i + 1]) < 0x40) {
         return NameRule::kLeadByteSwallowsNext;
       }
       ++i;
@@ -225,9 +237,10 @@ const char* NameRuleText(NameRule rule) {
     case NameRule::kTrailingDotOrSpace: return "a part ending in a dot or space, which Windows drops";
     case NameRule::kDeviceName: return "a device name (NUL, CON, COM1, LPT1...)";
     case NameRule::kLeadByteSwallowsNext:
-      return "a double-byte lead byte before a separator, a control byte or the end";
+      return "a double-byte lead byte before a separator, a byte below 0x40 or the end";
     case NameRule::kTooLongForDirectory:
       return "too long for the install directory (a path of 260 characters, a folder of 248)";
+    case NameRule::kPartTooLong: return "a part longer than the 255 characters a file name can have";
     case NameRule::kUnderData: return "under the top-level \"Data\" folder, which the installer never writes";
     case NameRule::kFileFolderClash: return "a file and a folder of the same name";
     case NameRule::kCaseVariant: return "names equal but for letter case, one file on Windows";

@@ -26,8 +26,9 @@ enum class NameRule {
   kDotsOnlyPart,            // ".", "..", "...", ". ." : traversal
   kTrailingDotOrSpace,      // "a.", "b ": Windows drops them, another name results
   kDeviceName,              // "NUL", "con.txt", "COM1", "LPT9.log", "CONIN$"
-  kLeadByteSwallowsNext,    // a DBCS lead byte before a separator, a control byte or the end
+  kLeadByteSwallowsNext,    // a DBCS lead byte before a separator, a byte below 0x40 or the end
   kTooLongForDirectory,     // directory + name reaches 260 characters (248 for a folder)
+  kPartTooLong,             // a file or folder name of more than 255 characters
   kUnderData,               // first part is "Data": the user's folder, never written
   kFileFolderClash,         // "a" is a file in one record and a folder in another
   kCaseVariant,             // "a.txt" and "A.TXT" (refused only when asked: packing)
@@ -52,6 +53,8 @@ constexpr size_t kMaxPathChars = 259;
 // CreateDirectoryW refuses a folder path that leaves no room for an 8.3
 // name: a folder path stays below 248 characters.
 constexpr size_t kMaxFolderPathChars = 247;
+// NTFS and FAT hold names of at most 255 characters per part.
+constexpr size_t kMaxPartChars = 255;
 
 // True when `byte` starts a two-byte character in the code page: on
 // Windows IsDBCSLeadByteEx(CP_ACP, byte); tests pass a GBK (936) predicate.

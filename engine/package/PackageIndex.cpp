@@ -22,15 +22,18 @@ bool PackageIndex::Next(size_t* position, IndexEntry* entry) const {
 
 namespace {
 
-// Every record lies within the table, has a name the rules accept, and
-// together they fill the table and the unpacked size exactly.
+// Every record lies within the table and has a name of 1 to 259 bytes,
+// and together they fill the table and the unpacked size exactly.  The
+// name rules are CheckIndexedNames's, which names the record it refuses.
 IndexStatus CheckRecords(const PackageIndex& index, size_t tableLength) {
   size_t position = 0;
   uint32_t count = 0;
   uint64_t archiveBytes = 0;
   IndexEntry entry;
   while (index.Next(&position, &entry)) {
-    if (!IsSafeArchiveName(entry.name, entry.nameLength)) return IndexStatus::kBadRecord;
+    if (entry.nameLength == 0 || entry.nameLength > kMaxArchiveNameBytes) {
+      return IndexStatus::kBadRecord;
+    }
     archiveBytes += kRecordHeaderSize + entry.nameLength + entry.dataLength;
     ++count;
   }

@@ -17,8 +17,9 @@
 //  end  4  CRC-32 of every byte before it
 //
 // The index is bytes from outside: ParsePackageIndex checks every field and
-// every record (bounds, IsSafeArchiveName, sizes adding up to the unpacked
-// size) before it accepts one.
+// every record (bounds, names of 1 to 259 bytes, sizes adding up to the
+// unpacked size) before it accepts one.  Whether the names may be
+// installed is CheckIndexedNames's to say, naming the record and the rule.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +42,7 @@ enum class IndexStatus {
   kBadVersion,       // an index of a version this reader does not know
   kBadChecksum,      // the index's own CRC-32 does not match: damaged
   kBadLayout,        // header size, table length or record count inconsistent
-  kBadRecord,        // a record runs past the table, or its name is refused
+  kBadRecord,        // a record runs past the table, or its name is empty or too long
   kSizeMismatch,     // the records do not add up to the unpacked size
   kPackageMismatch,  // the package is not the one the index describes
 };

@@ -89,6 +89,8 @@ StreamStatus ArchiveStream::Open(PackageInput* input, const StreamOptions& optio
   produced_ = consumed_ = failedOffset_ = 0;
   contentLeft_ = recordNumber_ = 0;
   indexPosition_ = 0;
+  nameLength_ = 0;
+  nameRule_ = NameRule::kOk;
   sdkResult_ = 0;
 
   uint8_t header[kContainerHeaderSize];
@@ -110,9 +112,8 @@ StreamStatus ArchiveStream::Open(PackageInput* input, const StreamOptions& optio
   LzmaDec_Construct(&decoder_->state);
   sdkResult_ = LzmaDec_AllocateProbs(&decoder_->state, header + 4, kLzmaPropsSize, HeapSzAlloc());
   if (sdkResult_ != SZ_OK) {
-    return Fail(sdkResult_ == SZ_ERROR_MEM ? StreamStatus::kOutOfMemory
-                                           : StreamStatus::kBadProperties),
-           status_;
+    return FailOpen(sdkResult_ == SZ_ERROR_MEM ? StreamStatus::kOutOfMemory
+                                               : StreamStatus::kBadProperties);
   }
   window_ = static_cast<uint8_t*>(std::malloc(windowSize_ ? windowSize_ : 1));
   if (window_ == nullptr) return FailOpen(StreamStatus::kOutOfMemory);
@@ -222,6 +223,12 @@ bool ArchiveStream::Finish(uint64_t left) {
   return false;
 }
 
+bool ArchiveStream::RefuseName(const StreamRecord& record, NameRule rule) {
+  failedOffset_ = record.offset;
+  nameRule_ = rule;
+  return Fail(StreamStatus::kBadName);
+}
+
 bool ArchiveStream::NextRecord(StreamRecord* record) {
   if (status_ != StreamStatus::kOk) return false;
   if (contentLeft_ > 0 && !SkipContent()) return false;
@@ -229,6 +236,7 @@ bool ArchiveStream::NextRecord(StreamRecord* record) {
   if (left <= kRecordHeaderSize) return Finish(left);
 
   record->offset = consumed_;
+  nameLength_ = 0;
   uint8_t header[kRecordHeaderSize];
   if (!Take(header, sizeof(header))) return false;
   record->nameLength = ReadLe16(header);
@@ -242,15 +250,11 @@ bool ArchiveStream::NextRecord(StreamRecord* record) {
     failedOffset_ = record->offset;
     return Fail(StreamStatus::kOverrun);
   }
-  if (record->nameLength > sizeof(name_)) {
-    failedOffset_ = record->offset;
-    return Fail(StreamStatus::kBadName);
-  }
+  if (record->nameLength > sizeof(name_)) return RefuseName(*record, NameRule::kTooManyBytes);
   if (!Take(reinterpret_cast<uint8_t*>(name_), record->nameLength)) return false;
-  if (!IsSafeArchiveName(name_, record->nameLength)) {
-    failedOffset_ = record->offset;
-    return Fail(StreamStatus::kBadName);
-  }
+  nameLength_ = record->nameLength;
+  NameRule rule = CheckArchiveName(name_, nameLength_, NameRules());
+  if (rule != NameRule::kOk) return RefuseName(*record, rule);
   if (options_.index != nullptr && !CheckAgainstIndex(*record)) return false;
   contentLeft_ = record->dataLength;
   ++recordNumber_;

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/package/NameRules.h"
 #include "engine/package/Package.h"
 #include "engine/package/PackageIndex.h"
 
@@ -127,8 +128,14 @@ class ArchiveStream {
   // Where the failing record starts in the archive (after kOverrun,
   // kBadName, kIndexMismatch).
   uint64_t failedOffset() const { return failedOffset_; }
-  // The decoder's result codes of the last call (SRes, ELzmaStatus).
+  // The decoder's result code (SRes) of the last call.
   int sdkResult() const { return sdkResult_; }
+  // The name of the last record read (also the refused one after kBadName;
+  // empty when it was too long to read) and, after kBadName, the rule
+  // it broke.
+  const char* lastName() const { return name_; }
+  size_t lastNameLength() const { return nameLength_; }
+  NameRule refusedNameRule() const { return nameRule_; }
 
  private:
   bool Fail(StreamStatus status);
@@ -138,6 +145,7 @@ class ArchiveStream {
   bool SkipContent();
   bool Finish(uint64_t left);
   bool CheckAgainstIndex(const StreamRecord& record);
+  bool RefuseName(const StreamRecord& record, NameRule rule);
   void Release();
 
   struct Decoder;
@@ -160,6 +168,8 @@ class ArchiveStream {
   uint64_t failedOffset_ = 0;
   int sdkResult_ = 0;
   char name_[kMaxArchiveNameBytes];
+  size_t nameLength_ = 0;
+  NameRule nameRule_ = NameRule::kOk;
 };
 
 // The push form: for each record BeginRecord, Content for every piece,

@@ -45,15 +45,18 @@ const char* EncodeStatusText(EncodeStatus status);
 // to cancel.
 using EncodeProgress = bool (*)(uint64_t done, uint64_t total, void* context);
 
-// The LZMA encoder's settings; the defaults are those of the shipped
-// packages and gave the smallest packages of the browser's files.
+// The LZMA encoder's settings.  The defaults made the smallest package of
+// a browser-like payload of the shipped size (bench/package/run.sh): lc,
+// lp, pb and the 16 MiB dictionary of the shipped packages, the longest
+// matches, and a deeper match search (mc 1000 saves 0.05% for 18% more
+// time; lc 4, pb 0, lp 2 or shorter fb all lost).
 struct LzmaSettings {
   uint32_t dictionarySize = kPackageDictionarySize;
   unsigned lc = 3;
   unsigned lp = 0;
   unsigned pb = 2;
   unsigned fb = 273;      // fast bytes: the longest match searched
-  unsigned mc = 0;        // match-finder cycles; 0: the encoder's own choice
+  unsigned mc = 1000;     // match-finder cycles; 0: the encoder's own choice
 };
 
 struct EncodeOptions {

@@ -91,12 +91,16 @@ TEST(NameRules, EachNameIsJudgedByTheFirstRuleItBreaks) {
       // a folder below 248.
       {std::string(250, 'a'), Directory(9), NameRule::kOk},
       {std::string(251, 'a'), Directory(9), NameRule::kTooLongForDirectory},
+      {std::string(255, 'a'), Directory(3), NameRule::kOk},
+      {std::string(256, 'a'), Directory(3), NameRule::kPartTooLong},
+      {std::string(256, '\xB9'), Gbk(3), NameRule::kOk},  // 128 characters
+      {std::string(256, '\xB9'), Directory(3), NameRule::kPartTooLong},
       {std::string(238, 'f') + "\\a", Directory(9), NameRule::kOk},
       {std::string(239, 'f') + "\\a", Directory(9), NameRule::kTooLongForDirectory},
       {std::string(160, 'a'), Directory(100), NameRule::kTooLongForDirectory},
       // GBK: a character's second byte is no separator, no refused
       // character and no trailing dot; a lead byte before a separator, a
-      // control byte or the end swallows it.
+      // byte below 0x40 or the end is refused.
       {gbkChar + ".txt", Gbk(), NameRule::kOk},
       {"res\\" + gbkChar + "\\a", Gbk(), NameRule::kOk},
       {"\x81|.txt", Gbk(), NameRule::kOk},
@@ -106,6 +110,8 @@ TEST(NameRules, EachNameIsJudgedByTheFirstRuleItBreaks) {
       {"a/\x81/b", Gbk(), NameRule::kLeadByteSwallowsNext},
       {"a\x81", Gbk(), NameRule::kLeadByteSwallowsNext},
       {"a\x81\tb", Gbk(), NameRule::kLeadByteSwallowsNext},
+      {"a\x81:b", Gbk(), NameRule::kLeadByteSwallowsNext},
+      {"a\x81*", Gbk(), NameRule::kLeadByteSwallowsNext},
       // 250 bytes of GBK are 125 characters: they fit where 250 single
       // bytes would not.
       {std::string(250, '\xB9'), Gbk(100), NameRule::kOk},

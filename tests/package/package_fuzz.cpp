@@ -44,7 +44,8 @@ void WalkChecked(const uint8_t* data, size_t size) {
 
 bool IsGbkLeadByte(uint8_t byte, void*) { return byte >= 0x81 && byte <= 0xFE; }
 
-// The index reader: whatever it accepts walks within its bytes.
+// The index reader: whatever it accepts walks within its bytes, and its
+// names go through the name check.
 void ParseIndex(const uint8_t* data, size_t size) {
   nuvra::PackageIndex index;
   if (nuvra::ParsePackageIndex(data, size, &index) != nuvra::IndexStatus::kOk) return;
@@ -52,10 +53,16 @@ void ParseIndex(const uint8_t* data, size_t size) {
   nuvra::IndexEntry entry;
   uint32_t count = 0;
   while (index.Next(&position, &entry)) {
-    if (!nuvra::IsSafeArchiveName(entry.name, entry.nameLength)) std::abort();
+    const auto* name = reinterpret_cast<const uint8_t*>(entry.name);
+    if (entry.nameLength == 0 || entry.nameLength > nuvra::kMaxArchiveNameBytes || name < data ||
+        name + entry.nameLength > data + size) {
+      std::abort();
+    }
     ++count;
   }
   if (count != index.recordCount()) std::abort();
+  nuvra::NameSetCheck check{nuvra::NameRules()};
+  nuvra::CheckIndexedNames(index, &check);
 }
 
 void CheckNames(const uint8_t* data, size_t size) {

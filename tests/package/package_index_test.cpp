@@ -34,6 +34,15 @@ Made MakePackage(const std::vector<std::pair<std::string, std::string>>& entries
   return made;
 }
 
+// The index with its last four bytes replaced by the CRC-32 of the rest.
+std::vector<uint8_t> Rechecksummed(std::vector<uint8_t> index) {
+  index.resize(index.size() - kIndexTrailerSize);
+  uint8_t crc[4];
+  WriteLe32(crc, Crc32(index.data(), index.size()));
+  index.insert(index.end(), crc, crc + 4);
+  return index;
+}
+
 const std::vector<std::pair<std::string, std::string>> kEntries = {
     {"NuvraBrowser.exe", std::string(3000, 'b')},
     {"empty.txt", ""},
@@ -120,7 +129,13 @@ TEST(PackageIndex, InconsistentFieldsAreRefused) {
       {"name length past the table",
        [](std::vector<uint8_t>& x) { WriteLe16(&x[kIndexHeaderSize + 4], 0xFFFF); },
        IndexStatus::kBadRecord},
-      {"unsafe name", [](std::vector<uint8_t>& x) { std::memcpy(&x[firstName], "..\\", 3); },
+      {"empty name",
+       [](std::vector<uint8_t>& x) {
+         WriteLe16(&x[kIndexHeaderSize + 4], 0);
+         x.erase(x.begin() + firstName, x.begin() + firstName + 16);  // "NuvraBrowser.exe"
+         WriteLe32(&x[24], ReadLe32(&x[24]) - 16);
+         WriteLe32(&x[16], ReadLe32(&x[16]) - 16);
+       },
        IndexStatus::kBadRecord},
       {"sizes do not add up", [](std::vector<uint8_t>& x) { WriteLe32(&x[16], ReadLe32(&x[16]) + 1); },
        IndexStatus::kSizeMismatch},
@@ -130,11 +145,8 @@ TEST(PackageIndex, InconsistentFieldsAreRefused) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> index = made.index;
-    index.resize(index.size() - kIndexTrailerSize);
     c.edit(index);
-    uint8_t crc[4];
-    WriteLe32(crc, Crc32(index.data(), index.size()));
-    index.insert(index.end(), crc, crc + 4);
+    index = Rechecksummed(index);
     PackageIndex parsed;
     EXPECT_EQ(ParsePackageIndex(index.data(), index.size(), &parsed), c.status) << c.what;
   }
@@ -149,6 +161,12 @@ TEST(PackageIndex, InconsistentFieldsAreRefused) {
 TEST(PackageIndex, NamesAreCheckedFromTheIndexAlone) {
   Made sound = MakePackage(kEntries);
   Made clash = MakePackage({{"res", "a file"}, {"a.txt", ""}, {"res\\skin.png", "png"}});
+  // An index that names "..\\evil.txt" (made from "xx\\evil.txt"): it
+  // parses, and the check names the record.
+  Made traversal = MakePackage({{"a.txt", ""}, {"xx\\evil.txt", "x"}});
+  const size_t xx = kIndexHeaderSize + 2 * kIndexEntryHeaderSize + 5;
+  traversal.index[xx] = traversal.index[xx + 1] = '.';
+  traversal.index = Rechecksummed(traversal.index);
   struct Case {
     const Made* made;
     size_t dirChars;
@@ -159,6 +177,7 @@ TEST(PackageIndex, NamesAreCheckedFromTheIndexAlone) {
       {&sound, 9, NameRule::kOk, ""},
       {&sound, 250, NameRule::kTooLongForDirectory, "NuvraBrowser.exe"},
       {&clash, 9, NameRule::kFileFolderClash, "res\\skin.png"},
+      {&traversal, 9, NameRule::kDotsOnlyPart, "..\\evil.txt"},
   };
   for (const Case& c : cases) {
     PackageIndex index;

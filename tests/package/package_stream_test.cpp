@@ -11,50 +11,18 @@
 #include "engine/package/PackageStream.h"
 #include "engine/package/PackageWriter.h"
 #include "tests/package/RefusedNames.h"
+#include "tests/package/TestArchives.h"
 
 namespace nuvra {
 namespace {
 
-struct Entry {
-  std::string name;
-  std::string content;
-  bool operator==(const Entry& other) const {
-    return name == other.name && content == other.content;
-  }
-};
-
-std::vector<uint8_t> MakeArchive(const std::vector<Entry>& entries) {
-  ArchiveWriter writer;
-  for (const Entry& e : entries) {
-    EXPECT_TRUE(writer.AddRecord(e.name.data(), e.name.size(),
-                                 reinterpret_cast<const uint8_t*>(e.content.data()),
-                                 e.content.size()));
-  }
-  return writer.Take();
-}
+using test::Entry;
+using test::MakeArchive;
+using test::SampleContent;
 
 std::vector<uint8_t> Encode(const std::vector<uint8_t>& archive, uint32_t dictionary,
                             bool endMarker = false) {
-  EncodeOptions options;
-  options.lzma.dictionarySize = dictionary;
-  options.endMarker = endMarker;
-  std::vector<uint8_t> container;
-  EXPECT_EQ(EncodeContainer(archive.data(), archive.size(), options, &container).status,
-            EncodeStatus::Ok);
-  return container;
-}
-
-// Compressible but not trivial, with repeats far apart so that matches
-// reach back across a small window's wrap.
-std::string SampleContent(size_t size, unsigned seed) {
-  std::string text;
-  uint32_t state = seed;
-  while (text.size() < size) {
-    state = state * 1103515245u + 12345u;
-    text += "entry " + std::to_string(state % 1543) + " of the sample\n";
-  }
-  text.resize(size);
-  return text;
+  return test::Encode(archive, endMarker, dictionary);
 }
 
 const std::vector<Entry>& SampleTree() {
@@ -194,11 +162,13 @@ TEST(PackageStream, DamagedContainersAreRefusedLikeTheOneShotDecoder) {
        StreamStatus::kTruncated},
       {"end marker before the declared size", declaring(marked, archive.size() + 100),
        StreamStatus::kTruncated},
+      {"declares 5 bytes more: the stray bytes are missing", declaring(good, archive.size() + 5),
+       StreamStatus::kTruncated},
       {"bad properties", good, StreamStatus::kBadProperties},
       {"first range-coder byte not zero", good, StreamStatus::kDataError},
   };
-  cases[6].container[4] = 9 * 5 * 5;
-  cases[7].container[9] = 1;
+  cases[7].container[4] = 9 * 5 * 5;
+  cases[8].container[9] = 1;
   for (const Case& c : cases) {
     for (size_t inputPiece : {size_t{0}, size_t{1}}) {
       Streamed got = DecodeStreaming(c.container, inputPiece);
@@ -255,6 +225,14 @@ TEST(PackageStream, BadRecordsEndTheStreamBeforeTheyAreHandedOut) {
                 stream.status() == StreamStatus::kOverrun)
         << what << ": " << StreamStatusText(stream.status());
     EXPECT_EQ(stream.failedOffset(), first.size()) << what;
+    // A refused name is reported with the rule it broke.
+    if (stream.status() == StreamStatus::kBadName) {
+      NameRule rule = CheckArchiveName(what.data(), what.size(), NameRules());
+      EXPECT_EQ(stream.refusedNameRule(), rule) << what;
+      if (rule != NameRule::kTooManyBytes) {
+        EXPECT_EQ(std::string(stream.lastName(), stream.lastNameLength()), what);
+      }
+    }
   }
 }
 

@@ -22,8 +22,8 @@ bool ShowCompressing(uint64_t done, uint64_t total, void* context) {
 
 // A package written inside the payload folder would be packed by the next
 // run.
-bool OutputInsidePayload(const PackArgs& args) {
-  std::string outputFolder = RealPath(ParentFolder(args.output));
+bool InsidePayload(const std::string& output, const PackArgs& args) {
+  std::string outputFolder = RealPath(ParentFolder(output));
   std::string payload = RealPath(args.dir);
   return !outputFolder.empty() && !payload.empty() && IsInsideFolder(outputFolder, payload);
 }
@@ -49,9 +49,12 @@ int ReadArchive(const std::vector<PayloadFile>& files, ProgressLine* progress,
 }  // namespace
 
 int RunPack(const PackArgs& args) {
-  if (OutputInsidePayload(args)) {
-    return Fail(args.output, "lies inside the payload folder " + args.dir +
-                                 "; the next pack would include it");
+  const std::string indexPath = args.index.empty() ? DefaultIndexPath(args.output) : args.index;
+  for (const std::string& output : {args.output, indexPath}) {
+    if (InsidePayload(output, args)) {
+      return Fail(output, "lies inside the payload folder " + args.dir +
+                              "; the next pack would include it");
+    }
   }
   std::vector<PayloadFile> files;
   if (!ScanPayload(args.dir, args.scan, &files)) return kExitBadInput;
@@ -78,7 +81,6 @@ int RunPack(const PackArgs& args) {
   if (!BuildPackageIndex(container, writer.bytes().data(), writer.bytes().size(), &index)) {
     return Fail(args.dir, "cannot index the archive");
   }
-  std::string indexPath = args.index.empty() ? DefaultIndexPath(args.output) : args.index;
   std::string error;
   if (!WriteFileReplacing(args.output, container, &error)) return Fail(args.output, error);
   if (!WriteFileReplacing(indexPath, index, &error)) return Fail(indexPath, error);

@@ -17,11 +17,11 @@
 namespace nuvra::pack {
 namespace {
 
-// The package file in pieces of 256 KiB, with the CRC-32 and the size of
-// what was handed out.
+// The package file in pieces of 256 KiB, with the size and (when asked
+// for) the CRC-32 of what was handed out.
 class FileInput : public PackageInput {
  public:
-  explicit FileInput(int fd) : fd_(fd), buffer_(256 * 1024) {}
+  FileInput(int fd, bool withCrc) : fd_(fd), withCrc_(withCrc), buffer_(256 * 1024) {}
 
   bool Next(const uint8_t** data, size_t* length) override {
     ssize_t n;
@@ -29,7 +29,7 @@ class FileInput : public PackageInput {
       n = read(fd_, buffer_.data(), buffer_.size());
     } while (n < 0 && errno == EINTR);
     if (n < 0) return false;
-    crc_ = Crc32Update(crc_, buffer_.data(), static_cast<size_t>(n));
+    if (withCrc_) crc_ = Crc32Update(crc_, buffer_.data(), static_cast<size_t>(n));
     size_ += static_cast<uint64_t>(n);
     *data = buffer_.data();
     *length = static_cast<size_t>(n);
@@ -51,6 +51,7 @@ class FileInput : public PackageInput {
 
  private:
   int fd_;
+  bool withCrc_;
   std::vector<uint8_t> buffer_;
   uint32_t crc_ = kCrc32Initial;
   uint64_t size_ = 0;
@@ -110,8 +111,13 @@ int StreamProblem(const std::string& file, const ArchiveStream& stream) {
     case StreamStatus::kWindowTooLarge:
       text += " (a window of " + std::to_string(stream.windowSize()) + " bytes)";
       break;
+    case StreamStatus::kBadName: {
+      // The same words as the name check's: the record and the rule.
+      text = "\"" + std::string(stream.lastName(), stream.lastNameLength()) + "\": " +
+             NameRuleText(stream.refusedNameRule()) + Offset(stream.failedOffset());
+      break;
+    }
     case StreamStatus::kOverrun:
-    case StreamStatus::kBadName:
     case StreamStatus::kIndexMismatch:
       text += Offset(stream.failedOffset());
       break;
@@ -133,7 +139,7 @@ int StreamPackageFile(const ReadArgs& args, RecordSink* sink, PackageSummary* su
   NameRules rules;
   rules.dirChars = args.dirChars;
   CheckingSink checking(rules, sink);
-  FileInput input(fd.get());
+  FileInput input(fd.get(), !args.index.empty());
   StreamOptions options;
   if (!args.index.empty()) options.index = &index;
   ArchiveStream stream;
