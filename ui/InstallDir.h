@@ -6,32 +6,26 @@
 
 #include <string>
 
-// Capacity of the path buffers of the directory choice: 260 characters and
-// a terminator.
-const DWORD kInstallDirBufferChars = 261;
+// kInstallDirBufferChars, IsValidInstallPath and AppendProductFolder.
+#include "ui/InstallDirRules.h"
 
-// The previous installation's "InstallLocation", else the local
-// application-data folder followed by "\Nuvra\NuvraBrowser\".  FALSE (dir
-// left empty) when neither can be found.
+// The previous installation's "InstallLocation" as stored (one that holds
+// only its terminator gives an empty dir), else the local application-data
+// folder followed by "\Nuvra\NuvraBrowser\".  FALSE (dir left empty) when
+// neither can be found.
 BOOL GetDefaultInstallDir(std::wstring& dir);
 
 // The change-directory button: the system folder browser; the chosen
 // folder, with "\NuvraBrowser" appended, becomes the edit box's text.
 void BrowseForInstallDir();
 
-// Appends "\NuvraBrowser" in place to a terminated buffer of
-// kInstallDirBufferChars characters, as far as it fits.
-void AppendProductFolder(wchar_t* buffer);
-
 // The edit box's change handler: judges its text, sets m_dirOk, the status
 // text and the one-click install button's enabled state.
 void CheckInstallDir();
 
-// The path's form: a drive letter, a colon, a separator, and none of
-// : * ? " < > | after that; 3 to 260 characters.
-bool IsValidInstallPath(const wchar_t* path);
-
 // FALSE when the nearest existing folder of path carries an access-denied
-// entry for all four write rights.  A null or empty path refuses with
-// ERROR_INVALID_PARAMETER.
+// entry for all four write rights, or its access list cannot be read.  A
+// null or empty path refuses with ERROR_INVALID_PARAMETER.  A path on a drive
+// that does not exist is not refused here: the free-space check reports
+// that drive.
 bool CanWriteDirectory(const wchar_t* path);

@@ -1,0 +1,189 @@
+// The install directory rules without Windows: path form, the product
+// folder appended to a chosen folder, the free-space floor, and the
+// verdict with its exact status text.  Built for the host and for win32,
+// so the number formatting is checked on both run-times.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "ui/InstallDirRules.h"
+
+namespace {
+
+const uint64_t kMiB = uint64_t{1} << 20;
+const uint64_t kGiB = uint64_t{1} << 30;
+
+const wchar_t kInvalidPath[] = L"请选择一个正确的目录路径";
+const wchar_t kNoWrite[] = L"当前选择目录没有写权限, 请选择另一个目录";
+const wchar_t kUnreadable[] = L"无法获取分区剩余空间, 请选择其他分区";
+const wchar_t kNotEnough[] = L"分区剩余空间不足, 请选择其他分区";
+
+std::wstring Repeat(wchar_t c, size_t n) { return std::wstring(n, c); }
+
+// --------------------------------------------------------- path form ---
+
+struct PathRow {
+  const char* name;
+  std::wstring path;
+  bool valid;
+};
+
+void PrintTo(const PathRow& row, std::ostream* out) { *out << row.name; }
+
+class PathFormTest : public ::testing::TestWithParam<PathRow> {};
+
+TEST_P(PathFormTest, JudgesTheForm) {
+  EXPECT_EQ(GetParam().valid, IsValidInstallPath(GetParam().path.c_str()));
+}
+
+const PathRow kPathRows[] = {
+    {"DriveRoot", L"C:\\", true},
+    {"LowerCaseDriveForwardSlash", L"z:/", true},
+    {"ForwardSlashes", L"C:/dir/sub", true},
+    {"DotDotAccepted", L"C:\\Nuvra\\..\\x", true},
+    {"ChineseFolder", L"D:\\游戏\\浏览器", true},
+    {"DriveOnly", L"C:", false},
+    {"Empty", L"", false},
+    {"NetworkPath", L"\\\\server\\share\\dir", false},
+    {"RelativePath", L"dir\\sub", false},
+    {"DigitDrive", L"1:\\dir", false},
+    {"NonAsciiDrive", L"é:\\dir", false},
+    {"NoColon", L"C;\\dir", false},
+    {"NoSeparator", L"C:dir", false},
+    {"Asterisk", L"C:\\a*b", false},
+    {"Question", L"C:\\a?b", false},
+    {"Quote", L"C:\\a\"b", false},
+    {"Less", L"C:\\a<b", false},
+    {"Greater", L"C:\\a>b", false},
+    {"Bar", L"C:\\a|b", false},
+    {"SecondColon", L"C:\\a:b", false},
+    {"ColonRightAfterRoot", L"C:\\:", false},
+    {"Length260", L"C:\\" + Repeat(L'a', 257), true},
+    {"Length261", L"C:\\" + Repeat(L'a', 258), false},
+    {"RefusedCharacterLast", L"C:\\" + Repeat(L'a', 256) + L"*", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, PathFormTest, ::testing::ValuesIn(kPathRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PathFormTest, NullIsRefused) { EXPECT_FALSE(IsValidInstallPath(nullptr)); }
+
+// ---------------------------------------------------- product folder ---
+
+// A path buffer with a guard character behind it, to catch a write past
+// the 261 characters.
+struct GuardedBuffer {
+  wchar_t chars[kInstallDirBufferChars + 1];
+  explicit GuardedBuffer(const std::wstring& text) {
+    std::fill(chars, chars + kInstallDirBufferChars + 1, L'#');
+    std::copy(text.begin(), text.end(), chars);
+    if (text.size() < kInstallDirBufferChars) chars[text.size()] = L'\0';
+  }
+  bool GuardIntact() const { return chars[kInstallDirBufferChars] == L'#'; }
+};
+
+struct AppendRow {
+  const char* name;
+  std::wstring before;
+  std::wstring after;
+};
+
+void PrintTo(const AppendRow& row, std::ostream* out) { *out << row.name; }
+
+class ProductFolderTest : public ::testing::TestWithParam<AppendRow> {};
+
+TEST_P(ProductFolderTest, AppendsInPlace) {
+  GuardedBuffer buffer(GetParam().before);
+  AppendProductFolder(buffer.chars);
+  EXPECT_EQ(GetParam().after, std::wstring(buffer.chars));
+  EXPECT_TRUE(buffer.GuardIntact());
+}
+
+const AppendRow kAppendRows[] = {
+    {"Folder", L"C:\\Games", L"C:\\Games\\NuvraBrowser"},
+    {"DriveRootGetsTwoBackslashes", L"D:\\", L"D:\\\\NuvraBrowser"},
+    {"AlreadyProductFolder", L"C:\\NuvraBrowser", L"C:\\NuvraBrowser\\NuvraBrowser"},
+    {"Empty", L"", L"\\NuvraBrowser"},
+    {"NearlyFullGetsShortenedSuffix", L"C:\\" + Repeat(L'a', 252),
+     L"C:\\" + Repeat(L'a', 252) + L"\\Nuvr"},
+    {"FullStaysAsItIs", L"C:\\" + Repeat(L'a', 257), L"C:\\" + Repeat(L'a', 257)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProductFolderTest, ::testing::ValuesIn(kAppendRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProductFolderTest, UnterminatedBufferIsLeftAlone) {
+  GuardedBuffer buffer(Repeat(L'a', kInstallDirBufferChars));
+  AppendProductFolder(buffer.chars);
+  EXPECT_EQ(Repeat(L'a', kInstallDirBufferChars), std::wstring(buffer.chars, kInstallDirBufferChars));
+  EXPECT_TRUE(buffer.GuardIntact());
+  AppendProductFolder(nullptr);
+}
+
+// ---------------------------------------------------------- floor -----
+
+TEST(FreeSpaceFloorTest, IsThePackageNeedButNeverBelowSixteenMiB) {
+  EXPECT_EQ(16 * kMiB, RequiredFreeBytes(0, 0));
+  EXPECT_EQ(16 * kMiB, RequiredFreeBytes(10 * kMiB, 5 * kMiB));
+  EXPECT_EQ(16 * kMiB + 1, RequiredFreeBytes(16 * kMiB, 1));
+  EXPECT_EQ(260 * kMiB, RequiredFreeBytes(200 * kMiB, 60 * kMiB));
+  // Two 32-bit sizes at their largest do not wrap.
+  EXPECT_EQ(2 * uint64_t{0xFFFFFFFF}, RequiredFreeBytes(0xFFFFFFFF, 0xFFFFFFFF));
+}
+
+// -------------------------------------------------------- verdict -----
+
+struct VerdictRow {
+  const char* name;
+  const wchar_t* path;
+  bool writeDenied;
+  bool freeSpaceKnown;
+  uint64_t freeBytes;
+  uint64_t requiredBytes;
+  bool ok;
+  std::wstring message;
+};
+
+void PrintTo(const VerdictRow& row, std::ostream* out) { *out << row.name; }
+
+class VerdictTest : public ::testing::TestWithParam<VerdictRow> {};
+
+TEST_P(VerdictTest, GivesTheVerdictAndText) {
+  const VerdictRow& row = GetParam();
+  InstallDirFacts facts;
+  facts.writeDenied = row.writeDenied;
+  facts.freeSpaceKnown = row.freeSpaceKnown;
+  facts.freeBytes = row.freeBytes;
+  facts.requiredBytes = row.requiredBytes;
+  const InstallDirVerdict verdict = JudgeInstallDir(row.path, facts);
+  EXPECT_EQ(row.ok, verdict.ok);
+  EXPECT_EQ(row.message, verdict.message);
+}
+
+const uint64_t k16MiB = 16 * kMiB;
+
+const VerdictRow kVerdictRows[] = {
+    // The first failing check speaks, in the order path, permission, space.
+    {"InvalidPathFirst", L"C:", true, false, 0, k16MiB, false, kInvalidPath},
+    {"NullPath", nullptr, false, true, 5 * kGiB, k16MiB, false, kInvalidPath},
+    {"WriteDenied", L"C:\\x", true, true, 5 * kGiB, k16MiB, false, kNoWrite},
+    {"FreeSpaceUnreadable", L"C:\\x", false, false, 5 * kGiB, k16MiB, false, kUnreadable},
+    {"OneByteShort", L"C:\\x", false, true, 16777215, k16MiB, false, kNotEnough},
+    {"ExactlyTheFloor", L"C:\\x", false, true, 16777216, k16MiB, true, L"分区剩余空间: 16.00MB"},
+    {"TwentyMillion", L"C:\\x", false, true, 20000000, k16MiB, true, L"分区剩余空间: 19.07MB"},
+    {"JustBelowOneGiB", L"C:\\x", false, true, kGiB - 1, k16MiB, true, L"分区剩余空间: 1024.00MB"},
+    {"OneGiB", L"C:\\x", false, true, kGiB, k16MiB, true, L"分区剩余空间: 1.00GB"},
+    {"FiveGiB", L"C:\\x", false, true, 5368709120, k16MiB, true, L"分区剩余空间: 5.00GB"},
+    {"BeyondFourGiBUpperWordOnly", L"C:\\x", false, true, uint64_t{1} << 32, k16MiB, true,
+     L"分区剩余空间: 4.00GB"},
+    {"LargePackageNotEnough", L"C:\\x", false, true, 20000000, 260 * kMiB, false, kNotEnough},
+    {"LargePackageFits", L"C:\\x", false, true, 300 * kMiB, 260 * kMiB, true,
+     L"分区剩余空间: 300.00MB"},
+    {"FloorNeverBelowSixteenMiB", L"C:\\x", false, true, 16777215, 0, false, kNotEnough},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, VerdictTest, ::testing::ValuesIn(kVerdictRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,382 @@
+// The install directory against the real system under Wine: the default
+// from the registry, the access-list walk, the free-space floor of a
+// package resource, and the check driving the edit box, the status text
+// and the one-click install button.
+#include <windows.h>
+#include <sddl.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "engine/Handles.h"
+#include "engine/InstallLocation.h"
+#include "tests/steps/StepTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/CImageButton.h"
+#include "ui/CSetupUI.h"
+#include "ui/InstallDir.h"
+#include "ui/InstallDirSystem.h"
+
+namespace {
+
+const wchar_t kInvalidPath[] = L"请选择一个正确的目录路径";
+const wchar_t kUnreadable[] = L"无法获取分区剩余空间, 请选择其他分区";
+const wchar_t kFreeSpacePrefix[] = L"分区剩余空间: ";
+
+std::wstring LocalAppDataDefault() {
+  wchar_t folder[MAX_PATH] = {};
+  EXPECT_EQ(S_OK, SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
+                                   folder));
+  return std::wstring(folder) + L"\\Nuvra\\NuvraBrowser\\";
+}
+
+std::wstring WithoutTrailingSeparator(std::wstring path) {
+  while (!path.empty() && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+// A drive letter that names no drive here, or 0 when all are taken.
+wchar_t UnusedDriveLetter() {
+  const DWORD drives = GetLogicalDrives();
+  for (int i = 25; i >= 3; --i)
+    if (!(drives & (1u << i))) return static_cast<wchar_t>(L'A' + i);
+  return 0;
+}
+
+// ------------------------------------------------ default directory ---
+
+// How "InstallLocation" is stored before GetDefaultInstallDir runs.
+struct StoredValue {
+  const char* name;
+  bool removeKey;
+  DWORD type;
+  std::wstring data;       // raw characters, stored without adding a terminator
+  int extraByte;           // -1, or one more byte after the characters (odd length)
+  bool fromLocalAppData;   // the default falls back to the application-data folder
+  std::wstring expected;   // else the exact default
+  bool readByRunningBrowserStep;
+};
+
+const std::wstring kStored = L"D:\\Games\\Nuvra\\";
+
+const StoredValue kStoredValues[] = {
+    {"NoEntry", true, REG_SZ, L"", -1, true, L"", false},
+    {"StoredLocation", false, REG_SZ, kStored + L'\0', -1, false, kStored, true},
+    {"OnlyTerminatorGivesEmptyDirectory", false, REG_SZ, std::wstring(1, L'\0'), -1, false, L"",
+     false},
+    {"ZeroBytes", false, REG_SZ, L"", -1, true, L"", false},
+    {"ExpandableNotExpanded", false, REG_EXPAND_SZ, std::wstring(L"%TEMP%\\Nuvra\\") + L'\0', -1,
+     false, L"%TEMP%\\Nuvra\\", true},
+    {"WrongTypeDword", false, REG_DWORD, std::wstring(L"AB"), -1, true, L"", false},
+    {"WrongTypeBinary", false, REG_BINARY, kStored + L'\0', -1, true, L"", false},
+    {"NotTerminated", false, REG_SZ, kStored, -1, true, L"", false},
+    {"OddByteCount", false, REG_SZ, kStored + L'\0', 0, true, L"", false},
+    {"CutAtFirstNull", false, REG_SZ, std::wstring(L"C:\\A\0B\0", 7), -1, false, L"C:\\A", true},
+    {"LongestThatFits", false, REG_SZ, L"C:\\" + std::wstring(256, L'a') + L'\0', -1, false,
+     L"C:\\" + std::wstring(256, L'a'), true},
+    {"OneCharacterTooLong", false, REG_SZ, L"C:\\" + std::wstring(257, L'a') + L'\0', -1, true,
+     L"", false},
+};
+
+void PrintTo(const StoredValue& value, std::ostream* out) { *out << value.name; }
+
+class DefaultDirTest : public ::testing::TestWithParam<StoredValue> {
+ protected:
+  steptest::UninstallEntryGuard m_guard;
+};
+
+TEST_P(DefaultDirTest, ComesFromTheStoredLocationOrTheApplicationDataFolder) {
+  const StoredValue& value = GetParam();
+  m_guard.RemoveKey();
+  if (!value.removeKey) {
+    std::string bytes(reinterpret_cast<const char*>(value.data.data()),
+                      value.data.size() * sizeof(wchar_t));
+    if (value.extraByte >= 0) bytes.push_back(static_cast<char>(value.extraByte));
+    ASSERT_TRUE(m_guard.SetRaw(value.type, bytes.data(), static_cast<DWORD>(bytes.size())));
+  }
+
+  std::wstring dir = L"left over";
+  EXPECT_EQ(TRUE, GetDefaultInstallDir(dir));
+  EXPECT_EQ(value.fromLocalAppData ? LocalAppDataDefault() : value.expected, dir);
+
+  // The running-browser step shares the read but refuses an empty value.
+  wchar_t location[MAX_PATH] = {};
+  EXPECT_EQ(value.readByRunningBrowserStep ? TRUE : FALSE,
+            ReadInstallLocation(location, MAX_PATH));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DefaultDirTest, ::testing::ValuesIn(kStoredValues),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------- write permission ---
+
+TEST(WritePermissionTest, NullOrEmptyPathIsAnInvalidParameter) {
+  SetLastError(0);
+  EXPECT_FALSE(CanWriteDirectory(nullptr));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
+  SetLastError(0);
+  EXPECT_FALSE(CanWriteDirectory(L""));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
+}
+
+TEST(WritePermissionTest, AMissingFolderIsJudgedByItsNearestExistingAncestor) {
+  steptest::ScratchDir scratch(L"installdir");
+  const std::wstring deep = scratch.Path() + L"not\\yet\\there";
+  wchar_t cut[kInstallDirBufferChars] = {};
+  lstrcpynW(cut, deep.c_str(), kInstallDirBufferChars);
+  CutToNearestExistingFolder(cut);
+  EXPECT_EQ(WithoutTrailingSeparator(scratch.Path()), std::wstring(cut));
+
+  EXPECT_TRUE(CanWriteDirectory(scratch.Path().c_str()));
+  EXPECT_TRUE(CanWriteDirectory(deep.c_str()));
+}
+
+TEST(WritePermissionTest, NothingExistingLeavesTheRoot) {
+  const wchar_t drive = UnusedDriveLetter();
+  ASSERT_NE(0, drive);
+  wchar_t path[kInstallDirBufferChars] = {drive, L':', L'\\', L'a', L'\\', L'b', L'\0'};
+  // Nothing there can deny writing: the free-space query speaks for it.
+  EXPECT_TRUE(CanWriteDirectory(path));
+  CutToNearestExistingFolder(path);
+  EXPECT_EQ(std::wstring({drive, L':', L'\\'}), std::wstring(path));
+}
+
+// Wine keeps no access list on a folder (it maps one to Unix mode bits and
+// reports a list made from them), so the walk is checked on descriptors
+// built in memory.
+struct DescriptorRow {
+  const char* name;
+  const wchar_t* sddl;
+  bool denies;
+};
+
+void PrintTo(const DescriptorRow& row, std::ostream* out) { *out << row.name; }
+
+class DescriptorTest : public ::testing::TestWithParam<DescriptorRow> {};
+
+TEST_P(DescriptorTest, RefusesOnlyAnExplicitDenialOfAllFourWriteRights) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      GetParam().sddl, SDDL_REVISION_1, &descriptor, nullptr));
+  EXPECT_EQ(GetParam().denies, DescriptorDeniesWriting(descriptor));
+  LocalFree(descriptor);
+}
+
+const DescriptorRow kDescriptors[] = {
+    {"DenyAllFourToEveryone", L"D:(D;;0x116;;;WD)", true},
+    {"DenyAllFourToUsersAfterAnAllow", L"D:(A;;FA;;;WD)(D;;0x116;;;BU)", true},
+    {"DenyFullAccess", L"D:(D;;FA;;;S-1-5-21-1-2-3-1000)", true},
+    {"DenyWithoutWriteAttributes", L"D:(D;;0x16;;;WD)", false},
+    {"DenyWithoutAppend", L"D:(D;;0x112;;;WD)", false},
+    {"DenyWithoutWriteData", L"D:(D;;0x114;;;WD)", false},
+    {"AllowOnly", L"D:(A;;0x116;;;WD)", false},
+    {"AllowsNothingButDeniesNothing", L"D:(A;;FR;;;WD)", false},
+    {"EmptyDacl", L"D:", false},
+    {"NullDacl", L"D:NO_ACCESS_CONTROL", false},
+    {"NoDacl", L"O:WD", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, DescriptorTest, ::testing::ValuesIn(kDescriptors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------ free-space floor ---
+
+ScopedModule LoadDataModule(const wchar_t* name) {
+  return ScopedModule(
+      LoadLibraryExW((steptest::BinDir() + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+}
+
+TEST(FreeSpaceFloorTest, ComesFromThePackageResourceOfTheModule) {
+  const uint64_t sixteenMiB = uint64_t{16} << 20;
+  // This test program carries no package.
+  EXPECT_EQ(sixteenMiB, PackageFreeSpaceFloor(GetModuleHandleW(nullptr)));
+
+  ScopedModule large = LoadDataModule(L"installdir_large_package.exe");
+  ASSERT_NE(nullptr, large.Get());
+  EXPECT_EQ(uint64_t{0xFFFFFFFF} + 10, PackageFreeSpaceFloor(large.Get()));
+
+  ScopedModule shortPackage = LoadDataModule(L"installdir_short_package.exe");
+  ASSERT_NE(nullptr, shortPackage.Get());
+  EXPECT_EQ(sixteenMiB, PackageFreeSpaceFloor(shortPackage.Get()));
+}
+
+// ---------------------------------------------------- the live check ---
+
+const int kEditId = 1101;
+
+// The window's wiring of the edit box, as the installer window does it: a
+// change of the text runs the check.
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kEditId && HIWORD(wParam) == EN_CHANGE) {
+    CheckInstallDir();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A test pop-up (default procedure) given the wiring above.
+HWND CreateParent() {
+  HWND window = CreateTestPopup(0, 0, 600, 464);
+  if (window) SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ParentProc));
+  return window;
+}
+
+// A main window with the install button, the edit box and the status text,
+// registered in CSetupUI as the installer window registers its own.
+class LiveCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_ui = CSetupUI::GetInstance();
+    ASSERT_NE(nullptr, m_ui);
+    m_main = CreateParent();
+    ASSERT_NE(nullptr, m_main);
+    m_sprite = SolidStrip(20, 10, {Argb(255, RGB(255, 0, 0)), Argb(255, RGB(0, 255, 0)),
+                                   Argb(255, RGB(0, 0, 255))});
+    ASSERT_TRUE(m_button.Create(m_sprite, m_main, 1001, 200, 300, 20, 10));
+    m_edit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 270,
+                             400, 20, m_main, reinterpret_cast<HMENU>(kEditId),
+                             GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(m_edit, EM_LIMITTEXT, 260, 0);
+    m_status = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 10, 295, 400, 16, m_main,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    m_ui->m_hMainWnd = m_main;
+    m_ui->m_btnInstall = &m_button;
+    m_ui->m_hDirEdit = m_edit;
+    m_ui->m_hStatusText = m_status;
+  }
+  void TearDown() override {
+    m_ui->m_hMainWnd = nullptr;
+    m_ui->m_btnInstall = nullptr;
+    m_ui->m_hDirEdit = nullptr;
+    m_ui->m_hStatusText = nullptr;
+    m_button.Destroy();
+    DestroyWindow(m_main);
+    delete m_sprite;
+  }
+
+  // Types `text` into the edit box; its change notification runs the check.
+  void Type(const std::wstring& text) { SetWindowTextW(m_edit, text.c_str()); }
+  std::wstring Status() const {
+    wchar_t text[256] = {};
+    GetWindowTextW(m_status, text, 256);
+    return text;
+  }
+  std::wstring EditText() const {
+    wchar_t text[512] = {};
+    GetWindowTextW(m_edit, text, 512);
+    return text;
+  }
+  void ExpectButtonEnabled(bool enabled) {
+    EXPECT_EQ(enabled ? TRUE : FALSE, m_button.m_enabled);
+    EXPECT_EQ(enabled ? 1 : 4, m_button.m_state);
+    EXPECT_EQ(enabled, IsWindowEnabled(m_button.m_hWnd) != FALSE);
+  }
+  bool IsAccepted() {
+    const std::wstring status = Status();
+    return m_ui->m_dirOk == TRUE && status.rfind(kFreeSpacePrefix, 0) == 0 &&
+           status.back() == L'B';
+  }
+
+  CSetupUI* m_ui = nullptr;
+  HWND m_main = nullptr;
+  Gdiplus::Image* m_sprite = nullptr;
+  CImageButton m_button;
+  HWND m_edit = nullptr;
+  HWND m_status = nullptr;
+};
+
+TEST_F(LiveCheckTest, AMissingFolderOnAnExistingDriveIsAccepted) {
+  steptest::ScratchDir scratch(L"installdir");
+  Type(scratch.Path() + L"Nuvra\\NuvraBrowser\\");
+  EXPECT_TRUE(IsAccepted()) << Status();
+  ExpectButtonEnabled(true);
+}
+
+TEST_F(LiveCheckTest, ARefusedPathDisablesTheButtonAndAGoodOneEnablesItAgain) {
+  Type(L"C:");
+  EXPECT_EQ(FALSE, m_ui->m_dirOk);
+  EXPECT_EQ(kInvalidPath, Status());
+  ExpectButtonEnabled(false);
+
+  steptest::ScratchDir scratch(L"installdir");
+  Type(scratch.Path());
+  EXPECT_TRUE(IsAccepted()) << Status();
+  ExpectButtonEnabled(true);
+}
+
+TEST_F(LiveCheckTest, ADriveThatDoesNotExistHasNoReadableFreeSpace) {
+  const wchar_t drive = UnusedDriveLetter();
+  ASSERT_NE(0, drive);
+  Type(std::wstring({drive, L':', L'\\'}) + L"Nuvra\\NuvraBrowser");
+  EXPECT_EQ(FALSE, m_ui->m_dirOk);
+  EXPECT_EQ(kUnreadable, Status());
+  ExpectButtonEnabled(false);
+}
+
+TEST_F(LiveCheckTest, ATypedPathOf260CharactersIsReadAs259) {
+  steptest::ScratchDir scratch(L"installdir");
+  std::wstring path = scratch.Path();
+  path.resize(259, L'a');
+  // The 260th character would be refused; the check never sees it.
+  Type(path + L'*');
+  ASSERT_EQ(260, GetWindowTextLengthW(m_edit));
+  EXPECT_TRUE(IsAccepted()) << Status();
+
+  path.back() = L'*';
+  Type(path);
+  EXPECT_EQ(kInvalidPath, Status());
+}
+
+TEST_F(LiveCheckTest, TheStatusTextIsRepaintedOverTheMainWindow) {
+  // Only a shown window keeps an update region.
+  ShowWindow(m_main, SW_SHOWNA);
+  UpdateWindow(m_main);
+  ValidateRect(m_main, nullptr);
+  Type(L"C:");
+  RECT status = {};
+  GetWindowRect(m_status, &status);
+  MapWindowPoints(HWND_DESKTOP, m_main, reinterpret_cast<POINT*>(&status), 2);
+  RECT update = {};
+  ASSERT_TRUE(GetUpdateRect(m_main, &update, FALSE));
+  RECT both = {};
+  UnionRect(&both, &update, &status);
+  EXPECT_TRUE(EqualRect(&both, &update));
+  ShowWindow(m_main, SW_HIDE);
+}
+
+TEST_F(LiveCheckTest, AChosenDriveRootBecomesTheTextWithTwoBackslashes) {
+  // The folder browser itself is not driven: what it does with the folder
+  // chosen in it is.
+  wchar_t chosen[kInstallDirBufferChars] = L"D:\\";
+  ApplyChosenFolder(chosen);
+  EXPECT_EQ(L"D:\\\\NuvraBrowser", EditText());
+
+  steptest::ScratchDir scratch(L"installdir");
+  const std::wstring folder = WithoutTrailingSeparator(scratch.Path());
+  lstrcpynW(chosen, folder.c_str(), kInstallDirBufferChars);
+  ApplyChosenFolder(chosen);
+  EXPECT_EQ(folder + L"\\NuvraBrowser", EditText());
+  // Setting the text ran the check.
+  EXPECT_TRUE(IsAccepted()) << Status();
+}
+
+TEST(LiveCheckWithoutWindowTest, ControlsNotCreatedYetAreSkipped) {
+  CSetupUI* ui = CSetupUI::GetInstance();
+  ASSERT_NE(nullptr, ui);
+  ASSERT_EQ(nullptr, ui->m_hDirEdit);
+  ui->m_dirOk = TRUE;
+  CImageButton unattached;
+  ui->m_btnInstall = &unattached;
+  CheckInstallDir();
+  ui->m_btnInstall = nullptr;
+  EXPECT_EQ(FALSE, ui->m_dirOk);  // no edit box: an empty text
+  EXPECT_EQ(4, unattached.m_state);
+  EXPECT_EQ(FALSE, unattached.m_enabled);
+
+  CheckInstallDir();  // no button either
+  wchar_t chosen[kInstallDirBufferChars] = L"C:\\";
+  ApplyChosenFolder(chosen);
+  EXPECT_EQ(std::wstring(L"C:\\\\NuvraBrowser"), chosen);
+}
+
+}  // namespace
