@@ -86,11 +86,6 @@ bool DeeperFirst(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
-bool IsLeftoverName(const std::wstring& name) {
-  return name.size() > 4 &&
-         CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".tmp", 4, TRUE) == CSTR_EQUAL;
-}
-
 bool IsVolumeRoot(const std::wstring& dir) {
   if (IsDriveRoot(dir)) return true;
   std::wstring final;

@@ -98,8 +98,10 @@ struct InstallPlan {
 bool PlanInstall(const std::wstring& dir, const PackageSource& source, InstallPlan* plan);
 
 // What the manifest lists once the plan's cleaning has run: the package's
-// names, the package copy, and every old file that is still there (in use,
-// or a ".tmp" leftover), so that a later installation removes it then.
+// names, the package copy, and every old file that is still there (one
+// that could be neither deleted nor moved aside), so that a later
+// installation removes it then.  ".tmp" leftovers need no line: they are
+// found by their names.
 std::vector<std::wstring> ManifestNamesAfterCleaning(const std::wstring& dir,
                                                      const InstallPlan& plan);
 
@@ -112,9 +114,9 @@ bool WriteManifest(const std::wstring& dir, const std::vector<std::wstring>& nam
 
 // ---- Cleaning (CleanInstallDir.cpp) ----
 
-// True when `dir` holds an installation of an earlier installer version:
-// its browser executable (a file) at the top level, no manifest, and `dir`
-// is not the root of a volume by any name.
+// True when `dir` holds an installation (asked where there is no manifest:
+// one of an earlier installer version): its browser executable (a file)
+// at the top level, and `dir` is not the root of a volume by any name.
 bool HoldsPreviousInstall(const std::wstring& dir);
 
 // True when `dir` is the root of a volume: by its text ("C:\", "\\srv\sh\")

@@ -85,6 +85,11 @@ int DeleteOrDefer(const std::wstring& path) {
   return 1;
 }
 
+bool IsLeftoverName(const std::wstring& name) {
+  return name.size() > 4 &&
+         CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".tmp", 4, TRUE) == CSTR_EQUAL;
+}
+
 int RemoveLeftover(const std::wstring& path) {
   const DWORD attributes = AttributesOf(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return 1;
