@@ -1,25 +1,37 @@
 # Third-party code that the build compiles from Debian's packages, never
 # copied into this repository:
-#   lzma_sdk  - the LZMA SDK's C decoder and encoder (package lzma-dev)
-#   GTest     - GoogleTest's sources (package googletest)
+#   lzma_sdk_dec  - the LZMA SDK's C decoder (Debian source package 7zip,
+#                   unpacked by scripts/bootstrap.sh)
+#   lzma_sdk      - the decoder plus the encoder and match finder
+#   GTest         - GoogleTest's sources (package googletest)
 
-set(NUVRA_LZMA_SDK_DIR /usr/include/lzma CACHE PATH "LZMA SDK C sources (Debian lzma-dev)")
-if(NOT EXISTS ${NUVRA_LZMA_SDK_DIR}/LzmaDec.c)
-  message(FATAL_ERROR "LZMA SDK sources not found in ${NUVRA_LZMA_SDK_DIR}: run scripts/bootstrap.sh")
+set(NUVRA_LZMA_SDK_SOURCES /usr/local/src/nuvra-deps/7zip/C CACHE PATH
+    "LZMA SDK C sources (Debian source package 7zip)")
+if(NOT EXISTS ${NUVRA_LZMA_SDK_SOURCES}/LzmaDec.c)
+  message(FATAL_ERROR "LZMA SDK sources not found in ${NUVRA_LZMA_SDK_SOURCES}: run scripts/bootstrap.sh")
 endif()
 
-add_library(lzma_sdk STATIC
-  ${NUVRA_LZMA_SDK_DIR}/LzmaDec.c
-  ${NUVRA_LZMA_SDK_DIR}/LzmaEnc.c
-  ${NUVRA_LZMA_SDK_DIR}/LzFind.c)
-# _7ZIP_ST: single-threaded match finder, so LzFindMt (not shipped) is not needed.
-target_compile_definitions(lzma_sdk PUBLIC _7ZIP_ST)
 # The SDK headers live beside the sources; reach them as <lzma/LzmaDec.h>
-# without putting /usr/include on a cross compiler's search path.
+# without putting the whole source folder on a compiler's search path.
 set(NUVRA_LZMA_INCLUDE ${CMAKE_BINARY_DIR}/lzma_sdk_include)
 file(MAKE_DIRECTORY ${NUVRA_LZMA_INCLUDE})
-file(CREATE_LINK ${NUVRA_LZMA_SDK_DIR} ${NUVRA_LZMA_INCLUDE}/lzma SYMBOLIC)
-target_include_directories(lzma_sdk SYSTEM PUBLIC ${NUVRA_LZMA_INCLUDE} ${NUVRA_LZMA_SDK_DIR})
+file(CREATE_LINK ${NUVRA_LZMA_SDK_SOURCES} ${NUVRA_LZMA_INCLUDE}/lzma SYMBOLIC)
+
+# The decoder is compiled for speed even in a build for size: -O2 decodes
+# the package markedly faster for a few KB of code (bench/package prints
+# both).  Z7_ST: single-threaded, so no thread library is needed.
+add_library(lzma_sdk_dec STATIC ${NUVRA_LZMA_SDK_SOURCES}/LzmaDec.c)
+target_compile_definitions(lzma_sdk_dec PUBLIC Z7_ST)
+target_compile_options(lzma_sdk_dec PRIVATE -O2)
+target_include_directories(lzma_sdk_dec SYSTEM PUBLIC ${NUVRA_LZMA_INCLUDE})
+set_target_properties(lzma_sdk_dec PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+add_library(lzma_sdk STATIC
+  ${NUVRA_LZMA_SDK_SOURCES}/LzmaEnc.c
+  ${NUVRA_LZMA_SDK_SOURCES}/LzFind.c
+  ${NUVRA_LZMA_SDK_SOURCES}/LzFindOpt.c
+  ${NUVRA_LZMA_SDK_SOURCES}/CpuArch.c)
+target_link_libraries(lzma_sdk PUBLIC lzma_sdk_dec)
 set_target_properties(lzma_sdk PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 set(NUVRA_GTEST_DIR /usr/src/googletest CACHE PATH "GoogleTest sources (Debian googletest)")

@@ -57,8 +57,9 @@ class CSetupLogic {
   // that is not in the table or when the list is full.
   BOOL AddStep(UINT id);
 
-  // Starts InstallWorkerProc on this instance; FALSE if the thread could
-  // not be started (the last-error value says why).
+  // Starts InstallWorkerProc on this instance; FALSE with ERROR_BUSY while
+  // a worker started earlier still runs, FALSE if the thread could not be
+  // started (the last-error value says why).
   BOOL StartWorker();
 
   // Waits for the worker without a time limit and closes its handle.

@@ -1,4 +1,5 @@
-// Creates the folders of a path one level at a time.
+// Creates the folders of a path one level at a time, never through a link
+// below the install directory.
 #include "engine/Extraction.h"
 #include "engine/PathRules.h"
 
@@ -19,18 +20,38 @@ size_t FirstCreatableSeparator(const std::wstring& path) {
 
 }  // namespace
 
-bool CreateDirectoryPath(const std::wstring& path) {
+bool CreateDirectoryPath(const std::wstring& path, const std::wstring& root) {
   if (!FitsPathBuffer(path)) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  for (size_t i = FirstCreatableSeparator(path); i < path.size(); ++i) {
+  // The root exists (the step made it): only the folders below it are
+  // looked at.
+  const size_t first = FirstCreatableSeparator(path);
+  for (size_t i = root.size() > first ? root.size() : first; i < path.size(); ++i) {
     if (!IsPathSeparator(path[i]) || IsPathSeparator(path[i - 1])) continue;
     const std::wstring prefix = path.substr(0, i);
     if (prefix.size() == 2 && prefix[1] == L':') continue;
-    if (GetFileAttributesW(prefix.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-    if (!CreateDirectoryW(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    const DWORD attributes = AttributesOf(prefix);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      if (!CreateDirectoryW(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+      continue;
+    }
+    // A junction or symbolic link below the install directory leads out
+    // of it: nothing is written through it.
+    if (i > root.size() && IsLinkAttr(attributes)) {
+      SetLastError(ERROR_CANT_ACCESS_FILE);
       return false;
+    }
   }
   return true;
+}
+
+bool PassesThroughLink(const std::wstring& dir, const std::wstring& relative) {
+  for (size_t i = 0; i < relative.size(); ++i) {
+    if (!IsPathSeparator(relative[i])) continue;
+    if (IsLinkAttr(AttributesOf(dir + relative.substr(0, i)))) return true;
+  }
+  return false;
 }

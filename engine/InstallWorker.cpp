@@ -10,7 +10,7 @@ unsigned __stdcall InstallWorkerProc(void* arg) {
   const UINT count = logic->m_stepCount;
   // The shortcut steps need COM on this thread; a failure here makes those
   // steps fail on their own.
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   for (UINT i = 0; i < count; ++i) {
     const InstallStep& step = logic->m_steps[i];
     const bool ok = (logic->*step.run)() != 0;
@@ -18,6 +18,9 @@ unsigned __stdcall InstallWorkerProc(void* arg) {
     if (!ok) break;
   }
   logic->m_stepCount = 0;
-  CoUninitialize();
+  // Only a successful initialisation (S_OK, or S_FALSE on a thread already
+  // in the multithreaded apartment) is ours to undo; after a failure the
+  // thread's COM, if any, belongs to someone else.
+  if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }

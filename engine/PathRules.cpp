@@ -5,6 +5,13 @@ std::wstring JoinPath(const std::wstring& dir, const std::wstring& name) {
   return dir + L'\\' + name;
 }
 
+std::wstring WithoutTrailingSeparator(const std::wstring& path) {
+  std::wstring trimmed = path;
+  while (trimmed.size() > 1 && IsPathSeparator(trimmed.back()) && trimmed[trimmed.size() - 2] != L':')
+    trimmed.pop_back();
+  return trimmed;
+}
+
 namespace {
 
 // A component that Windows resolves upwards: ".." and, since it trims

@@ -18,6 +18,10 @@ inline bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 // already ends with a separator or is empty).
 std::wstring JoinPath(const std::wstring& dir, const std::wstring& name);
 
+// The path without trailing separators; a root keeps its own ("C:\\",
+// "\\").
+std::wstring WithoutTrailingSeparator(const std::wstring& path);
+
 // True for a directory that is the root of a drive or share: "C:", "C:\",
 // "\", "\\server\share\" (with either separator, repeated separators
 // counted once), also when "." and ".." components lead back to it

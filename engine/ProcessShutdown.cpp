@@ -1,5 +1,7 @@
 #include "engine/ProcessShutdown.h"
 
+EndProcessFn g_endProcess = &TerminateAndWait;
+
 BOOL TerminateAndWait(HANDLE process, DWORD timeoutMs) {
   TerminateProcess(process, 0);
   const DWORD wait = WaitForSingleObject(process, timeoutMs);

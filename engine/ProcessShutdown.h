@@ -12,3 +12,10 @@ const DWORD kProcessEndTimeoutMs = 2000;
 // then still be in use.  A refused termination is not itself a failure:
 // the process may be ending already, and the wait tells.
 BOOL TerminateAndWait(HANDLE process, DWORD timeoutMs);
+
+// How step 9 ends a process of the installation: TerminateAndWait.  Wine
+// ends a terminated process at once, so a test swaps this for one that
+// cannot end it, to see how the step handles a process that stays; the
+// product never changes it.
+using EndProcessFn = BOOL (*)(HANDLE process, DWORD timeoutMs);
+extern EndProcessFn g_endProcess;

@@ -53,7 +53,19 @@ BOOL CSetupLogic::AddStep(UINT id) {
   return TRUE;
 }
 
+// One worker per instance: a second one would run the same step list at
+// the same time, and its handle would replace (and so lose) the first one.
 BOOL CSetupLogic::StartWorker() {
+  if (m_hWorkerThread) {
+    if (WaitForSingleObject(m_hWorkerThread, 0) == WAIT_TIMEOUT) {
+      SetLastError(ERROR_BUSY);
+      return FALSE;
+    }
+    // The earlier worker has ended but was never joined: close its handle
+    // rather than lose it.
+    CloseHandle(m_hWorkerThread);
+    m_hWorkerThread = nullptr;
+  }
   uintptr_t thread = _beginthreadex(nullptr, 0, InstallWorkerProc, this, 0, nullptr);
   m_hWorkerThread = reinterpret_cast<HANDLE>(thread);
   return m_hWorkerThread != nullptr;

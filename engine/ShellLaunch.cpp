@@ -4,6 +4,10 @@
 #include <objbase.h>
 #include <process.h>
 
+#include <memory>
+#include <new>
+#include <string>
+
 #include "engine/OsVersion.h"
 #include "engine/OsVersionCode.h"
 
@@ -38,15 +42,18 @@ int ShellRunSetDefBrowser(const wchar_t* file) {
 
 namespace {
 
+// The pin thread's own copies: the step may have gone on (and its strings
+// be gone) long before a slow shell gets to them.  The thread frees it.
 struct PinRequest {
-  const wchar_t* verb;
-  const wchar_t* linkPath;
+  std::wstring verb;
+  std::wstring linkPath;
 };
 
 unsigned __stdcall PinOnShellThread(void* arg) {
-  const PinRequest* request = static_cast<const PinRequest*>(arg);
+  std::unique_ptr<PinRequest> request(static_cast<PinRequest*>(arg));
   const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  g_shellExecute(nullptr, request->verb, request->linkPath, nullptr, nullptr, SW_HIDE);
+  g_shellExecute(nullptr, request->verb.c_str(), request->linkPath.c_str(), nullptr, nullptr,
+                 SW_HIDE);
   if (SUCCEEDED(hr)) CoUninitialize();
   return 0;
 }
@@ -57,12 +64,18 @@ unsigned __stdcall PinOnShellThread(void* arg) {
 // want a single-threaded apartment; on the install worker's multithreaded
 // apartment Wine's handler even uninitialises the worker's COM, and every
 // later shortcut step then fails.  So the verb runs on a short-lived thread
-// of its own, and the step waits for it.
-void ShellPinShortcut(const wchar_t* verb, const wchar_t* linkPath) {
-  PinRequest request = {verb, linkPath};
-  const uintptr_t thread = _beginthreadex(nullptr, 0, PinOnShellThread, &request, 0, nullptr);
+// of its own.  The step waits for it only so long: a shell that hangs on the
+// verb must not keep the installer alive after its window is gone, and the
+// pin's result is not used anyway.  A thread still running then finishes
+// (or ends with the process) on its own copies of the strings.
+void ShellPinShortcut(const wchar_t* verb, const wchar_t* linkPath, DWORD waitMs) {
+  if (!verb || !linkPath) return;
+  std::unique_ptr<PinRequest> request(new (std::nothrow) PinRequest{verb, linkPath});
+  if (!request) return;
+  const uintptr_t thread = _beginthreadex(nullptr, 0, PinOnShellThread, request.get(), 0, nullptr);
   if (!thread) return;
+  request.release();  // the thread owns it now
   HANDLE handle = reinterpret_cast<HANDLE>(thread);
-  WaitForSingleObject(handle, INFINITE);
+  WaitForSingleObject(handle, waitMs);
   CloseHandle(handle);
 }

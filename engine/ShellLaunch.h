@@ -13,9 +13,14 @@ int ShellOpenFile(const wchar_t* file, const wchar_t* params);
 // Windows 6.0 on, a plain "open" before.  Returns 1 or 0 like ShellOpenFile.
 int ShellRunSetDefBrowser(const wchar_t* file);
 
-// Asks the shell for a pin verb ("startpin", "taskbarpin") on a shortcut.
-// The shell may not know the verb; callers ignore the result.
-void ShellPinShortcut(const wchar_t* verb, const wchar_t* linkPath);
+// How long a step waits for the shell to carry out a pin verb.
+const DWORD kPinVerbWaitMs = 10000;
+
+// Asks the shell for a pin verb ("startpin", "taskbarpin") on a shortcut and
+// waits for it at most waitMs; a verb still running then finishes on its
+// own.  The shell may not know the verb; callers ignore the result.
+void ShellPinShortcut(const wchar_t* verb, const wchar_t* linkPath,
+                      DWORD waitMs = kPinVerbWaitMs);
 
 // The two shell entry points the functions above go through.  Tests swap
 // them to see which verbs were asked for on systems (such as Wine) that

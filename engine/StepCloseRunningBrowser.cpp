@@ -75,7 +75,7 @@ bool EndIfInstalledProgram(DWORD pid, const InstalledPrograms& programs) {
   // to name one of ours.
   if (length == 0 || length >= MAX_PATH) return true;
   if (!IsProgramPath(modulePath, programs)) return true;
-  return TerminateAndWait(process.Get(), kProcessEndTimeoutMs) != FALSE;
+  return g_endProcess(process.Get(), kProcessEndTimeoutMs) != FALSE;
 }
 
 }  // namespace

@@ -98,10 +98,10 @@ int CSocketMain::Start() {
   return m_sendThread && m_recvThread ? 1 : 0;
 }
 
-// Marks the client stopped, wakes both workers (shutdown ends a blocked
-// recv or send, Wake ends the send worker's wait for a message), joins
-// them, and only then closes the socket and drops the connection record
-// that they read.
+// Marks the client stopped, wakes both workers (they wait for the socket
+// in short slices that look at m_socket; Wake ends the send worker's wait
+// for a message), joins them, and only then closes the socket and drops
+// the connection record that they read.
 void CSocketMain::Stop() {
   SOCKET s = static_cast<SOCKET>(m_socket);
   if (s != INVALID_SOCKET) {

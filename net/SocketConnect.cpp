@@ -24,8 +24,8 @@ bool IsDomainName(const std::wstring& host) {
          host.find(L".cn") != std::wstring::npos;
 }
 
-void SetBlocking(SOCKET s, bool blocking) {
-  u_long nonBlocking = blocking ? 0 : 1;
+void SetNonBlocking(SOCKET s) {
+  u_long nonBlocking = 1;
   ioctlsocket(s, FIONBIO, &nonBlocking);
 }
 
@@ -82,7 +82,7 @@ bool ConnectSocket(SOCKET s, unsigned long address, unsigned int port) {
     closesocket(s);
     return false;
   }
-  SetBlocking(s, false);
+  SetNonBlocking(s);
   sockaddr_in peer;
   std::memset(&peer, 0, sizeof(peer));
   peer.sin_family = AF_INET;
@@ -95,6 +95,8 @@ bool ConnectSocket(SOCKET s, unsigned long address, unsigned int port) {
     closesocket(s);
     return false;
   }
-  SetBlocking(s, true);
+  // The socket stays non-blocking: the workers wait for it in short select
+  // slices and then read or write only what it can take at once, so that
+  // Stop never has to wait for a call stuck in recv or send.
   return true;
 }

@@ -12,5 +12,6 @@
 bool ResolveHost(const std::wstring& host, unsigned long* address);
 
 // Sets the socket options, connects with a 5-second limit and leaves the
-// socket blocking.  On failure the socket is closed; false.
+// socket non-blocking (the workers wait for it with select).  On failure
+// the socket is closed; false.
 bool ConnectSocket(SOCKET s, unsigned long address, unsigned int port);

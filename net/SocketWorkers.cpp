@@ -10,22 +10,53 @@
 namespace {
 
 const DWORD kCyclePauseMs = 100;
-const DWORD kRecvTimeoutMs = 10000;
+const DWORD kIoTimeoutMs = 10000;  // the send and receive time-outs
 const unsigned int kHeaderBytes = 8;
 
 // m_socket and the connection's socket are shared with other threads
 // without a lock; read them fresh every time.
 SOCKET Fresh(const volatile UINT_PTR& value) { return static_cast<SOCKET>(value); }
 
-// Sends all bytes.  A send error ends the connection for good: the socket
-// is shut down and marked invalid in the record (m_socket keeps the handle
-// so that Stop closes it after both workers have left).
-bool SendAll(SocketConn* conn, const char* data, int count) {
+enum Direction { kToRead, kToWrite };
+
+// Waits until s can be read (bytes or its end) or written.  The wait is cut
+// into short slices so that a worker sees Stop promptly: neither a blocked
+// recv nor a blocked send is woken reliably by shutdown or closesocket from
+// another thread.  After the I/O time-out it gives up, as a timed-out recv
+// or send would.
+bool WaitReady(SOCKET s, Direction direction, const volatile UINT_PTR& running) {
+  for (DWORD waited = 0; waited < kIoTimeoutMs; waited += kCyclePauseMs) {
+    if (Fresh(running) == INVALID_SOCKET) return false;
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    timeval slice = {0, static_cast<long>(kCyclePauseMs) * 1000};
+    int ready = direction == kToRead ? select(0, &set, nullptr, nullptr, &slice)
+                                     : select(0, nullptr, &set, nullptr, &slice);
+    if (ready != 0) return ready > 0;
+  }
+  return false;
+}
+
+// The socket is non-blocking: a call may still find nothing to do after
+// select said it could, and then simply waits again.
+bool WouldBlock(int result) { return result == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK; }
+
+// Sends all bytes, each piece once the socket can take it, so that Stop
+// ends the wait however long the peer leaves its side full.  A send error,
+// the send time-out or Stop ends the connection for good: the socket is
+// shut down and marked invalid in the record (m_socket keeps the handle so
+// that Stop closes it after both workers have left).
+bool SendAll(SocketConn* conn, const volatile UINT_PTR& running, const char* data, int count) {
   SOCKET s = Fresh(conn->socket);
   if (s == INVALID_SOCKET) return false;
   while (count > 0) {
-    int sent = send(s, data, count, 0);
-    if (sent == SOCKET_ERROR || sent <= 0) {
+    int sent = 0;
+    if (WaitReady(s, kToWrite, running)) {
+      sent = send(s, data, count, 0);
+      if (WouldBlock(sent)) continue;
+    }
+    if (sent <= 0) {
       shutdown(s, SD_BOTH);
       conn->socket = INVALID_SOCKET;
       return false;
@@ -36,30 +67,13 @@ bool SendAll(SocketConn* conn, const char* data, int count) {
   return true;
 }
 
-// Waits until s has bytes (or its end) to read.  The wait is cut into short
-// slices so that a worker sees Stop promptly: a blocked recv is not woken
-// reliably by shutdown or closesocket from another thread.  After the
-// receive time-out with nothing to read it gives up, as a timed-out recv
-// would.
-bool WaitReadable(SOCKET s, const volatile UINT_PTR& running) {
-  for (DWORD waited = 0; waited < kRecvTimeoutMs; waited += kCyclePauseMs) {
-    if (Fresh(running) == INVALID_SOCKET) return false;
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(s, &readable);
-    timeval slice = {0, static_cast<long>(kCyclePauseMs) * 1000};
-    int ready = select(0, &readable, nullptr, nullptr, &slice);
-    if (ready != 0) return ready > 0;
-  }
-  return false;
-}
-
 // Receives exactly count bytes; false on a closed connection, an error, the
 // receive time-out or Stop (what arrived is then discarded by the caller).
 bool RecvExact(SOCKET s, const volatile UINT_PTR& running, char* out, unsigned int count) {
   while (count > 0) {
-    if (!WaitReadable(s, running)) return false;
+    if (!WaitReady(s, kToRead, running)) return false;
     int got = recv(s, out, static_cast<int>(count), 0);
+    if (WouldBlock(got)) continue;
     if (got <= 0) return false;
     out += got;
     count -= static_cast<unsigned int>(got);
@@ -88,7 +102,7 @@ int CSocketMain::RunSendThread() {
     QueuedMsg* msg = m_sendQueue.Take();
     if (!msg) continue;  // woken by Stop
     if (msg->length != 0) {
-      result = SendAll(m_conn, msg->data, msg->length) ? 1 : 0;
+      result = SendAll(m_conn, m_socket, msg->data, msg->length) ? 1 : 0;
       if (msg->id == kFailCountMsgId) {
         int& counter = m_failSelector == 2 ? m_failCountA : m_failCountB;
         counter = result ? 0 : counter + 1;

@@ -9,7 +9,7 @@ PACKAGES=(
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   googletest lzma-dev liblzma-dev
   wine wine32:i386 xvfb xauth xdotool x11-utils imagemagick
-  fonts-wqy-zenhei optipng procps
+  fonts-wqy-zenhei optipng procps 7zip
 )
 
 missing=()
@@ -21,15 +21,36 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# The LZMA SDK's C sources come from Debian's source package 7zip (the
+# current SDK; lzma-dev holds the 2011 one, kept only as the benchmark's
+# baseline).  They are unpacked outside the tree, where
+# cmake/Dependencies.cmake finds them.
+LZMA_SRC=/usr/local/src/nuvra-deps/7zip
+if [ ! -f "$LZMA_SRC/C/LzmaDec.c" ]; then
+  srclist=/etc/apt/sources.list.d/nuvra-deb-src.sources
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    sed -n '/^Types: deb$/,/^$/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null \
+      | sed 's/^Types: deb$/Types: deb-src/' | $SUDO tee "$srclist" >/dev/null
+    [ -s "$srclist" ] || printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      | $SUDO tee "$srclist" >/dev/null
+  fi
+  $SUDO apt-get update -qq
+  work=$(mktemp -d)
+  (cd "$work" && chmod 777 . && $SUDO apt-get source --download-only -qq 7zip >/dev/null)
+  $SUDO mkdir -p "$LZMA_SRC"
+  $SUDO tar -xf "$work"/7zip_*.orig.tar.* -C "$LZMA_SRC" --strip-components=1
+  rm -rf "$work"
+  [ -f "$LZMA_SRC/C/LzmaDec.c" ] || { echo "bootstrap: no LZMA SDK sources in $LZMA_SRC" >&2; exit 1; }
+fi

@@ -30,7 +30,7 @@ RUN() { scripts/wine-run.sh "$STATE" "$@"; }
 
 echo
 bash scripts/size-report.sh "$BUILD"
-"$BUILD/host-tools/nuvra-pack" verify "$BUILD/package/SetupPackage.bin"
+"$BUILD/host-tools/nuvra-pack" verify "$BUILD/package/SetupPackage.bin" --index "$BUILD/package/SetupPackage.idx"
 
 echo
 echo "== NuvraSetup.exe under Wine: 一秒安装 clicked as a user would"

@@ -1,8 +1,10 @@
-# win32 tree: packs the payload folder into package/SetupPackage.bin, which
-# res/ embeds as resource FILE 143 of NuvraSetup.exe.
+# win32 tree: packs the payload folder into package/SetupPackage.bin and its
+# index package/SetupPackage.idx, which res/ embeds as resources FILE 143
+# and FILE 144 of NuvraSetup.exe.
 #
 #   NUVRA_PAYLOAD_DIR   folder to pack (default: the staged sample payload)
 #   NUVRA_PACKAGE_FILE  the package file (set for res/ and tests)
+#   NUVRA_PACKAGE_INDEX its index
 include(ExternalProject)
 
 set(NUVRA_PAYLOAD_DIR ${CMAKE_BINARY_DIR}/payload-stage CACHE PATH
@@ -10,6 +12,7 @@ set(NUVRA_PAYLOAD_DIR ${CMAKE_BINARY_DIR}/payload-stage CACHE PATH
 set(NUVRA_HOST_TOOLS_DIR ${CMAKE_BINARY_DIR}/host-tools)
 set(NUVRA_PACK_TOOL ${NUVRA_HOST_TOOLS_DIR}/nuvra-pack CACHE INTERNAL "")
 set(NUVRA_PACKAGE_FILE ${CMAKE_BINARY_DIR}/package/SetupPackage.bin CACHE INTERNAL "")
+set(NUVRA_PACKAGE_INDEX ${CMAKE_BINARY_DIR}/package/SetupPackage.idx CACHE INTERNAL "")
 set(payload_listing ${CMAKE_BINARY_DIR}/package/payload-files.txt)
 
 # The tool is built natively with the host's cc/c++: no toolchain file is
@@ -41,9 +44,10 @@ if(TARGET nuvra_payload_stage)
   add_dependencies(nuvra_payload_listing nuvra_payload_stage)
 endif()
 
-add_custom_command(OUTPUT ${NUVRA_PACKAGE_FILE}
+add_custom_command(OUTPUT ${NUVRA_PACKAGE_FILE} ${NUVRA_PACKAGE_INDEX}
   COMMAND ${NUVRA_PACK_TOOL} pack ${NUVRA_PAYLOAD_DIR} -o ${NUVRA_PACKAGE_FILE}
+          --index ${NUVRA_PACKAGE_INDEX}
   DEPENDS ${payload_listing} ${NUVRA_PACK_TOOL} nuvra_host_tools nuvra_payload_listing
   COMMENT "Packing ${NUVRA_PAYLOAD_DIR} into package/SetupPackage.bin"
   VERBATIM)
-add_custom_target(nuvra_package_file ALL DEPENDS ${NUVRA_PACKAGE_FILE})
+add_custom_target(nuvra_package_file ALL DEPENDS ${NUVRA_PACKAGE_FILE} ${NUVRA_PACKAGE_INDEX})

@@ -1,8 +1,8 @@
 // The verdict on an install directory and its status text, from what the
 // system reported about the path.
 #include <algorithm>
-#include <cstdio>
 
+#include "engine/DecimalText.h"
 #include "ui/InstallDirRules.h"
 
 namespace {
@@ -40,6 +40,22 @@ const wchar_t* ProblemMessage(DirProblem problem) {
   return L"";
 }
 
+// bytes / unit with two decimals as "%.2lf" prints it (to nearest, an
+// exact tie to even), in integers: the installer carries no printf for one
+// figure (its formatting code alone weighs more than the window).
+std::wstring TwoDecimals(uint64_t bytes, uint64_t unit) {
+  const uint64_t scaled = (bytes % unit) * 100;  // below 2^37: no wrap
+  uint64_t hundredths = bytes / unit * 100 + scaled / unit;
+  const uint64_t twiceRest = (scaled % unit) * 2;
+  if (twiceRest > unit || (twiceRest == unit && hundredths % 2 == 1)) ++hundredths;
+  std::wstring text;
+  AppendDecimal(&text, static_cast<long long>(hundredths / 100));
+  text += L'.';
+  text += static_cast<wchar_t>(L'0' + hundredths % 100 / 10);
+  text += static_cast<wchar_t>(L'0' + hundredths % 10);
+  return text;
+}
+
 }  // namespace
 
 uint64_t RequiredFreeBytes(uint64_t unpackedBytes, uint64_t packageBytes) {
@@ -50,12 +66,8 @@ uint64_t RequiredFreeBytes(uint64_t unpackedBytes, uint64_t packageBytes) {
 
 std::wstring FreeSpaceText(uint64_t freeBytes) {
   const bool inGiB = freeBytes >= kGiB;
-  // Divided in floating point on the exact byte count.
-  const double figure = static_cast<double>(freeBytes) / static_cast<double>(inGiB ? kGiB : kMiB);
-  char number[64];
-  std::snprintf(number, sizeof number, "%.2lf", figure);
   std::wstring text = L"分区剩余空间: ";
-  for (const char* c = number; *c; ++c) text += static_cast<wchar_t>(*c);
+  text += TwoDecimals(freeBytes, inGiB ? kGiB : kMiB);
   text += inGiB ? L"GB" : L"MB";
   return text;
 }

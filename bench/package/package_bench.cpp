@@ -1,9 +1,8 @@
 // package_bench PACKAGE [REPEATS]
-// Decodes the package's LZMA stream with the LZMA SDK decoder (the one the
-// installer uses) and with liblzma's raw decoder, and prints the speed of
-// each and their ratio; then sets the package size next to xz -9 of the
-// same archive.
-#include <lzma.h>
+// Decodes the package with the LZMA SDK decoder in one piece, with the
+// streaming reader the installer uses (records and content handed out in
+// pieces from a window) and with liblzma's raw decoder, and prints the
+// speed of each side by side.
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +12,7 @@
 
 #include "engine/package/ByteOrder.h"
 #include "engine/package/Package.h"
+#include "engine/package/PackageStream.h"
 #include "tests/package/ReferenceLzma.h"
 
 namespace {
@@ -45,14 +45,21 @@ double BestSeconds(int repeats, Decode decode) {
   return best;
 }
 
-size_t XzSize(const uint8_t* data, size_t size, uint32_t preset) {
-  std::vector<uint8_t> out(lzma_stream_buffer_bound(size));
-  size_t outPos = 0;
-  if (lzma_easy_buffer_encode(preset, LZMA_CHECK_CRC64, nullptr, data, size, out.data(), &outPos,
-                              out.size()) != LZMA_OK) {
-    return 0;
+// Streams every record's content through, as the installer does, and
+// checks the bytes handed out add up to the archive.
+bool StreamAll(const std::vector<uint8_t>& package, size_t expected) {
+  nuvra::MemoryInput input(package.data(), package.size(), 1 << 16);
+  nuvra::ArchiveStream stream;
+  if (stream.Open(&input) != nuvra::StreamStatus::kOk) return false;
+  size_t total = 0;
+  nuvra::StreamRecord record;
+  while (stream.NextRecord(&record)) {
+    total += nuvra::kRecordHeaderSize + record.nameLength;
+    const uint8_t* data;
+    size_t length;
+    while (stream.ReadContent(&data, &length)) total += length;
   }
-  return outPos;
+  return nuvra::StreamSucceeded(stream.status()) && total <= expected && expected - total <= 8;
 }
 
 }  // namespace
@@ -87,21 +94,17 @@ int main(int argc, char** argv) {
     return nuvra::DecodeContainer(package.data(), package.size(), &out).status ==
            nuvra::DecodeStatus::Ok;
   });
+  double streamed = BestSeconds(repeats, [&] { return StreamAll(package, unpacked); });
   double xz = BestSeconds(repeats, [&] {
     return nuvra::test::ReferenceDecode(stream, streamSize, dictSize, unpacked, &reference);
   });
   double sdkRate = unpacked / sdk / 1e6, xzRate = unpacked / xz / 1e6;
+  double streamRate = unpacked / streamed / 1e6;
   std::printf("archive: %zu bytes unpacked, best of %d decodes each\n", unpacked, repeats);
   std::printf("LZMA SDK decoder (LzmaDecode):  %8.1f MB/s  (%.1f ms)\n", sdkRate, sdk * 1e3);
+  std::printf("LZMA SDK streaming reader:      %8.1f MB/s  (%.1f ms)\n", streamRate, streamed * 1e3);
   std::printf("liblzma raw LZMA1 decoder:      %8.1f MB/s  (%.1f ms)\n", xzRate, xz * 1e3);
   std::printf("speed ratio SDK / liblzma:      %8.2f\n", sdkRate / xzRate);
 
-  size_t xz9 = XzSize(archive.data(), unpacked, 9);
-  size_t xz9e = XzSize(archive.data(), unpacked, 9 | LZMA_PRESET_EXTREME);
-  std::printf("package:  %9zu bytes  (%.2f%% of the archive)\n", package.size(),
-              100.0 * package.size() / unpacked);
-  std::printf("xz -9:    %9zu bytes  (%.2f%% of the archive)\n", xz9, 100.0 * xz9 / unpacked);
-  std::printf("xz -9e:   %9zu bytes  (%.2f%% of the archive)\n", xz9e, 100.0 * xz9e / unpacked);
-  std::printf("size ratio package / xz -9:     %8.4f\n", static_cast<double>(package.size()) / xz9);
   return 0;
 }

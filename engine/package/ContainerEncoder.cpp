@@ -19,26 +19,27 @@ struct ProgressBridge {
   uint64_t total;
 };
 
-SRes OnProgress(void* p, UInt64 inSize, UInt64 /*outSize*/) {
-  auto* bridge = static_cast<ProgressBridge*>(p);
+SRes OnProgress(ICompressProgressPtr p, UInt64 inSize, UInt64 /*outSize*/) {
+  const auto* bridge = reinterpret_cast<const ProgressBridge*>(p);
   if (inSize == static_cast<UInt64>(-1)) return SZ_OK;
   bool goOn = bridge->options->progress(inSize, bridge->total, bridge->options->progressContext);
   return goOn ? SZ_OK : SZ_ERROR_PROGRESS;
 }
 
-// The strongest settings the SDK offers, with the shipped packages' lc, lp,
-// pb and dictionary.  reduceSize stays "unknown" so that the properties
-// always name the 16 MiB dictionary, whatever the archive size.
-CLzmaEncProps StrongestProps(bool endMarker) {
+// The strongest search the SDK offers (optimal parsing, binary-tree match
+// finder) with the given settings.  reduceSize stays "unknown" so that the
+// properties always name the chosen dictionary, whatever the archive size.
+CLzmaEncProps StrongestProps(const LzmaSettings& settings, bool endMarker) {
   CLzmaEncProps props;
   LzmaEncProps_Init(&props);
   props.level = 9;
-  props.dictSize = kPackageDictionarySize;
-  props.lc = 3;
-  props.lp = 0;
-  props.pb = 2;
+  props.dictSize = settings.dictionarySize;
+  props.lc = static_cast<int>(settings.lc);
+  props.lp = static_cast<int>(settings.lp);
+  props.pb = static_cast<int>(settings.pb);
   props.algo = 1;
-  props.fb = 273;
+  props.fb = static_cast<int>(settings.fb);
+  props.mc = settings.mc;
   props.btMode = 1;
   props.numHashBytes = 4;
   props.writeEndMark = endMarker ? 1 : 0;
@@ -71,7 +72,7 @@ EncodeResult EncodeContainer(const uint8_t* archive, size_t length, const Encode
     return {EncodeStatus::OutOfMemory, SZ_ERROR_MEM};
   }
 
-  CLzmaEncProps props = StrongestProps(options.endMarker);
+  CLzmaEncProps props = StrongestProps(options.lzma, options.endMarker);
   ProgressBridge bridge = {{OnProgress}, &options, length};
   SizeT streamLength = capacity;
   SizeT propsSize = kLzmaPropsSize;

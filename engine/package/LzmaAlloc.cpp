@@ -5,13 +5,13 @@
 namespace nuvra {
 namespace {
 
-void* HeapAlloc(void*, size_t size) { return size ? std::malloc(size) : nullptr; }
-void HeapFree(void*, void* address) { std::free(address); }
+void* HeapAlloc(ISzAllocPtr, size_t size) { return size ? std::malloc(size) : nullptr; }
+void HeapFree(ISzAllocPtr, void* address) { std::free(address); }
 
-ISzAlloc g_heapAlloc = {HeapAlloc, HeapFree};
+const ISzAlloc g_heapAlloc = {HeapAlloc, HeapFree};
 
 }  // namespace
 
-ISzAlloc* HeapSzAlloc() { return &g_heapAlloc; }
+ISzAllocPtr HeapSzAlloc() { return &g_heapAlloc; }
 
 }  // namespace nuvra

@@ -99,13 +99,11 @@ using RecordVisitor = bool (*)(const ArchiveRecord& record, void* context);
 WalkEnd WalkArchive(const uint8_t* archive, size_t length, RecordVisitor visit,
                     void* context, size_t* failedOffset = nullptr);
 
-// True for a relative name that stays below the install directory: not
-// empty, no leading separator, no ':' (drives, streams), no "." or ".."
-// component, no empty component, no control characters, < 260 bytes.
-// Both '\' and '/' count as separators.  Also refused, because Windows
-// would not open a file of that name in the folder: a component made only
-// of dots and spaces ("...", ".. ", which Windows trims to ".." or less) and
-// a device name ("NUL", "con.txt", "COM1", "LPT9.log", "CONIN$").
+// True for a name that passes the installer's name rules on its own, for
+// any code page and directory: CheckArchiveName (NameRules.h) with default
+// rules.  Refuses, among others, names that could leave the install
+// directory (absolute, drive, "..", streams), device names and anything
+// under a top-level "Data".
 bool IsSafeArchiveName(const char* name, size_t length);
 
 }  // namespace nuvra

@@ -45,7 +45,22 @@ const char* EncodeStatusText(EncodeStatus status);
 // to cancel.
 using EncodeProgress = bool (*)(uint64_t done, uint64_t total, void* context);
 
+// The LZMA encoder's settings.  The defaults made the smallest package of
+// a browser-like payload of the shipped size (bench/package/run.sh): lc,
+// lp, pb and the 16 MiB dictionary of the shipped packages, the longest
+// matches, and a deeper match search (mc 1000 saves 0.05% for 18% more
+// time; lc 4, pb 0, lp 2 or shorter fb all lost).
+struct LzmaSettings {
+  uint32_t dictionarySize = kPackageDictionarySize;
+  unsigned lc = 3;
+  unsigned lp = 0;
+  unsigned pb = 2;
+  unsigned fb = 273;      // fast bytes: the longest match searched
+  unsigned mc = 1000;     // match-finder cycles; 0: the encoder's own choice
+};
+
 struct EncodeOptions {
+  LzmaSettings lzma;
   bool endMarker = false;  // packages carry none; tests write one
   EncodeProgress progress = nullptr;
   void* progressContext = nullptr;
@@ -61,5 +76,12 @@ struct EncodeResult {
 // the same archive always gives the same bytes.
 EncodeResult EncodeContainer(const uint8_t* archive, size_t length, const EncodeOptions& options,
                              std::vector<uint8_t>* container);
+
+// The index of a package (PackageIndex.h): the package's size and CRC-32,
+// and the name and content size of every record of `archive`, which must
+// be the archive the package holds.  False when the archive does not walk
+// cleanly or its names fail IsSafeArchiveName.
+bool BuildPackageIndex(const std::vector<uint8_t>& container, const uint8_t* archive,
+                       size_t length, std::vector<uint8_t>* index);
 
 }  // namespace nuvra

@@ -62,6 +62,13 @@ reset_state() {
   rm -rf "$PREFIX/drive_c/nuvra e2e"
 }
 
+# The install manifest (after its version line) lists every payload file
+# and the package copy, nothing else.
+manifest_lists_payload() {
+  diff <(tail -n +2 "$DIR_UNIX/NuvraInstall.lst" | tr -d '\r' | tr '\\' / | sort) \
+       <( (cd "$STAGE" && find . -type f | sed 's|^\./||'; echo SetupPacket.7z) | sort)
+}
+
 RUN --start || { echo "cannot start Wine"; exit 1; }
 reset_state
 
@@ -77,7 +84,8 @@ echo "$out"
 check "default list succeeds" [ $rc -eq 0 ]
 check "steps 0 1 4 5 7 8 reported in order" \
   [ "$(echo "$out" | sed -n 's/^step \([0-9]*\): ok$/\1/p' | tr '\n' ' ')" = "0 1 4 5 7 8 " ]
-check "installed files equal the payload" diff -r "$STAGE" "$DIR_UNIX"
+check "installed files equal the payload" diff -r -x NuvraInstall.lst "$STAGE" "$DIR_UNIX"
+check "the manifest names the payload's files and the package copy" manifest_lists_payload
 check "no package copy left" [ ! -e "$DIR_UNIX/SetupPacket.7z" ]
 check "InstallLocation is the install directory" \
   [ "$(reg_value "$UNINSTALL_KEY" InstallLocation)" = "$DIR_WIN" ]
@@ -99,7 +107,7 @@ run_steps --dir "$DIR_WIN" --steps 9,0,1,3,4,5,7,8
 echo "$out"
 check "full list succeeds" [ $rc -eq 0 ]
 check "all eight steps reported" [ "$(echo "$out" | grep -c ': ok$')" -eq 8 ]
-check "installed files still equal the payload" diff -r "$STAGE" "$DIR_UNIX"
+check "installed files still equal the payload" diff -r -x NuvraInstall.lst "$STAGE" "$DIR_UNIX"
 check "control program asked to set the default browser" wait_for_trace NuvraCtrl.exe "/SetDefBrowser"
 check "browser started again with -Setup" wait_for_trace NuvraBrowser.exe "-Setup"
 check "step 9 ended the first browser: one is running" [ "$(browsers_running)" -eq 1 ]

@@ -2,6 +2,7 @@
 // a real window's message queue.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <objbase.h>
 
 #include <string>
 #include <vector>
@@ -16,6 +17,27 @@ class RecordingLogic : public CSetupLogic {
   int Succeed() { calls.push_back(L's'); return 1; }
   int Fail() { calls.push_back(L'f'); SetLastError(ERROR_ACCESS_DENIED); return 0; }
   std::wstring calls;
+};
+
+// A step that waits until the test lets it go, to hold a worker running.
+class BlockingLogic : public RecordingLogic {
+ public:
+  BlockingLogic()
+      : entered(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~BlockingLogic() {
+    CloseHandle(entered);
+    CloseHandle(release);
+  }
+  int Block() {
+    InterlockedIncrement(&blocked);
+    SetEvent(entered);
+    WaitForSingleObject(release, 10000);
+    return 1;
+  }
+  HANDLE entered;
+  HANDLE release;
+  LONG blocked = 0;
 };
 
 InstallStep MakeStep(UINT id, int (RecordingLogic::*run)()) {
@@ -66,10 +88,71 @@ TEST(InstallWorker, EmptyListPostsNothing) {
   EXPECT_TRUE(sink.Drain().empty());
 }
 
+// Messages that were posted to the calling thread itself (no window): what
+// a post to a null notify window would leave there.
+std::vector<Report> DrainThreadReports() {
+  std::vector<Report> out;
+  MSG msg;
+  while (PeekMessageW(&msg, reinterpret_cast<HWND>(-1), WM_SETUP_STEP_RESULT,
+                      WM_SETUP_STEP_RESULT, PM_REMOVE))
+    out.push_back({msg.wParam, msg.lParam});
+  return out;
+}
+
+// Run on the test's own thread, which has no COM: a null argument returns
+// 87 before anything else, so the thread is left without COM and with no
+// report in its queue.
 TEST(InstallWorker, NullArgumentIsInvalidParameter) {
-  ReportSink sink;
+  DrainThreadReports();
   EXPECT_EQ(87u, InstallWorkerProc(nullptr));
-  EXPECT_TRUE(sink.Drain().empty());
+  EXPECT_TRUE(DrainThreadReports().empty());
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  EXPECT_EQ(S_OK, com) << "the worker left COM initialised on the thread";
+  if (SUCCEEDED(com)) CoUninitialize();
+}
+
+// A thread that is already a single-threaded apartment cannot join the
+// multithreaded one; the worker must then leave the thread's COM alone
+// instead of undoing an initialisation that is not its own.
+TEST(InstallWorker, FailedComInitialisationIsNotUndone) {
+  ASSERT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  ReportSink sink;
+  RecordingLogic logic;
+  logic.m_hNotifyWnd = sink.hwnd();
+  logic.m_steps[logic.m_stepCount++] = MakeStep(3, &RecordingLogic::Succeed);
+  EXPECT_EQ(0u, InstallWorkerProc(&logic));
+  EXPECT_EQ(L"s", logic.calls);
+  // Still initialised once: initialising again only counts up.
+  const HRESULT again = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  EXPECT_EQ(S_FALSE, again) << "the worker uninitialised the thread's own COM";
+  if (SUCCEEDED(again)) CoUninitialize();
+  CoUninitialize();
+}
+
+// One worker per instance: a second start while the first runs is refused
+// (ERROR_BUSY) and the first worker's handle stays; the list runs once.
+TEST(InstallWorker, SecondStartWhileRunningIsRefused) {
+  ReportSink sink;
+  BlockingLogic logic;
+  logic.m_hNotifyWnd = sink.hwnd();
+  logic.m_steps[logic.m_stepCount++] =
+      InstallStep{8, static_cast<int (CSetupLogic::*)()>(&BlockingLogic::Block)};
+  ASSERT_TRUE(logic.StartWorker());
+  const HANDLE first = logic.m_hWorkerThread;
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(logic.entered, 5000));
+
+  SetLastError(0);
+  EXPECT_FALSE(logic.StartWorker());
+  EXPECT_EQ(static_cast<DWORD>(ERROR_BUSY), GetLastError());
+  EXPECT_EQ(first, logic.m_hWorkerThread);
+
+  SetEvent(logic.release);
+  logic.JoinWorker();
+  EXPECT_EQ(1, logic.blocked);
+  EXPECT_EQ(1u, sink.Drain().size());
+
+  // Once joined, the instance may run a list again.
+  EXPECT_EQ(0u, RunOnWorkerThread(&logic));
 }
 
 TEST(InstallWorker, FirstFailureStopsTheRunWithOneReport) {
@@ -105,22 +188,39 @@ TEST(InstallWorker, SucceedingStepsReportInListOrder) {
   EXPECT_EQ(0u, logic.m_stepCount);
 }
 
+// Each table entry carries its own id and its own step, and a list copied
+// from the table reports the table ids, not the positions in the list.
 TEST(InstallWorker, ListCopiedFromTheTableKeepsTableIds) {
-  for (UINT id = 0; id < INSTALL_STEP_COUNT; ++id) EXPECT_EQ(id, g_installStepTable[id].id);
+  typedef int (CSetupLogic::*StepMethod)();
+  const StepMethod methods[INSTALL_STEP_COUNT] = {
+      &CSetupLogic::StepExtractPackage,     &CSetupLogic::StepWriteUninstallEntry,
+      &CSetupLogic::StepEmpty,              &CSetupLogic::StepSetDefaultBrowser,
+      &CSetupLogic::StepStartMenuShortcuts, &CSetupLogic::StepDesktopShortcut,
+      &CSetupLogic::StepGamePortalShortcut, &CSetupLogic::StepQuickLaunchShortcut,
+      &CSetupLogic::StepLaunchBrowser,      &CSetupLogic::StepCloseRunningBrowser,
+  };
+  for (UINT id = 0; id < INSTALL_STEP_COUNT; ++id) {
+    EXPECT_EQ(id, g_installStepTable[id].id);
+    EXPECT_TRUE(g_installStepTable[id].run == methods[id]) << "entry " << id << " runs another step";
+  }
+
   ReportSink sink;
   RecordingLogic logic;
   logic.m_hNotifyWnd = sink.hwnd();
-  // Step 2 is the empty step; give 9 and 0 the empty step's method so the
-  // run touches nothing on this machine but keeps the ids 9, 2, 2.
-  logic.AddStep(STEP_CLOSE_RUNNING_BROWSER);
-  logic.AddStep(STEP_EMPTY);
-  logic.m_steps[0].run = &CSetupLogic::StepEmpty;
-  logic.AddStep(STEP_EMPTY);
+  const UINT ids[] = {STEP_CLOSE_RUNNING_BROWSER, STEP_EXTRACT_PACKAGE,
+                      STEP_WRITE_UNINSTALL_ENTRY};
+  for (UINT id : ids) ASSERT_TRUE(logic.AddStep(id));
+  for (UINT i = 0; i < 3; ++i) {
+    EXPECT_EQ(ids[i], logic.m_steps[i].id);
+    EXPECT_TRUE(logic.m_steps[i].run == methods[ids[i]]) << "slot " << i;
+    // Run a recording step in its place: the real ones would change this
+    // machine.
+    logic.m_steps[i].run = static_cast<StepMethod>(&RecordingLogic::Succeed);
+  }
   EXPECT_EQ(0u, RunOnWorkerThread(&logic));
   std::vector<Report> reports = sink.Drain();
   ASSERT_EQ(3u, reports.size());
-  EXPECT_EQ(9u, reports[0].id);
-  EXPECT_EQ(2u, reports[1].id);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ids[i], reports[i].id);
 }
 
 // The list has room for 100 steps of the ten in the table; anything else

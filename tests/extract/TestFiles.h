@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/PathRules.h"
@@ -52,7 +53,53 @@ inline std::string FileText(const std::wstring& path) {
   return bytes;
 }
 
-// Removes a folder and everything below it (test clean-up only).
+// Runs a program of the Unix system that hosts Wine (for what Wine's own
+// calls cannot do) and waits, with a deadline, until `done` holds: the
+// process handle of a Unix program is not waited for.
+template <typename Done>
+bool RunUnixUntil(const char* program, const std::string& arguments, Done done) {
+  std::string command = std::string(program) + " " + arguments;
+  std::wstring wide(command.begin(), command.end());
+  std::wstring exe = L"Z:" + std::wstring(program, program + strlen(program));
+  for (wchar_t& c : exe)
+    if (c == L'/') c = L'\\';
+  STARTUPINFOW startup = {sizeof(startup)};
+  PROCESS_INFORMATION process;
+  if (!CreateProcessW(exe.c_str(), &wide[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
+    if (done()) return true;
+  return false;
+}
+
+// The Unix path of a Windows path under Wine; empty elsewhere.
+inline std::string UnixPath(const std::wstring& path) {
+  using UnixName = char* (*)(const wchar_t*);
+  auto unixName = reinterpret_cast<UnixName>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  char* name = unixName ? unixName(path.c_str()) : nullptr;
+  if (!name) return std::string();
+  std::string result = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+// Removes a link to a folder, never its target.  Wine removes a Unix
+// symbolic link neither as a folder nor as a file: the system's rm does.
+inline void RemoveFolderLink(const std::wstring& path) {
+  if (RemoveDirectoryW(path.c_str()) || DeleteFileW(path.c_str())) return;
+  const std::string unix = UnixPath(path);
+  if (!unix.empty())
+    RunUnixUntil("/bin/rm", unix, [&path] {
+      return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    });
+}
+
+// Removes a folder and everything below it, never below a link (test
+// clean-up only).
 inline void RemoveTree(const std::wstring& dir) {
   WIN32_FIND_DATAW entry;
   HANDLE find = FindFirstFileW(JoinPath(dir, L"*").c_str(), &entry);
@@ -61,7 +108,9 @@ inline void RemoveTree(const std::wstring& dir) {
       const std::wstring name = entry.cFileName;
       if (name == L"." || name == L"..") continue;
       const std::wstring path = JoinPath(dir, name);
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        RemoveFolderLink(path);  // never entered
+      } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(path);
       } else {
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -1,15 +1,22 @@
-// Install step 0 against the real file system under Wine: preparing the
-// install directory, unpacking packages sound and damaged, path limits.
+// Install step 0 against the real file system under Wine: the checks that
+// run before the install directory changes (hostile packages), the cleaning
+// by manifest and of an earlier version's installation, and the data-safety
+// cases (user files, links, files held open, read-only files, long paths).
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/CSetupLogic.h"
 #include "engine/Extraction.h"
 #include "engine/Handles.h"
+#include "engine/package/ByteOrder.h"
+#include "engine/package/Crc32.h"
 #include "engine/package/Package.h"
+#include "engine/package/PackageIndex.h"
 #include "engine/package/PackageWriter.h"
 #include "tests/extract/TestFiles.h"
 
@@ -19,8 +26,9 @@ struct Record {
   std::string name;
   std::string data;
 };
+using Records = std::vector<Record>;
 
-std::vector<uint8_t> MakeArchive(const std::vector<Record>& records) {
+std::vector<uint8_t> MakeArchive(const Records& records) {
   nuvra::ArchiveWriter writer;
   for (const Record& r : records)
     EXPECT_TRUE(writer.AddRecord(r.name.data(), r.name.size(),
@@ -36,46 +44,84 @@ std::vector<uint8_t> MakeContainer(const std::vector<uint8_t>& archive) {
   return container;
 }
 
-const std::vector<Record> kPackageFiles = {
+// An index in the layout the installer reads, written without the package
+// tool's name checks, so that a hostile package can carry one that
+// matches it.
+std::vector<uint8_t> RawIndex(const std::vector<uint8_t>& container, const Records& records) {
+  std::vector<uint8_t> index(nuvra::kIndexHeaderSize, 0);
+  uint32_t unpacked = 0;
+  for (const Record& r : records) {
+    uint8_t entry[nuvra::kIndexEntryHeaderSize];
+    nuvra::WriteLe32(entry, static_cast<uint32_t>(r.data.size()));
+    nuvra::WriteLe16(entry + 4, static_cast<uint16_t>(r.name.size()));
+    index.insert(index.end(), entry, entry + sizeof(entry));
+    index.insert(index.end(), r.name.begin(), r.name.end());
+    unpacked += static_cast<uint32_t>(nuvra::kRecordHeaderSize + r.name.size() + r.data.size());
+  }
+  uint8_t* header = index.data();
+  nuvra::WriteLe32(header, nuvra::kIndexMagic);
+  nuvra::WriteLe16(header + 4, nuvra::kIndexVersion);
+  nuvra::WriteLe16(header + 6, nuvra::kIndexHeaderSize);
+  nuvra::WriteLe32(header + 8, static_cast<uint32_t>(container.size()));
+  nuvra::WriteLe32(header + 12, nuvra::Crc32(container.data(), container.size()));
+  nuvra::WriteLe32(header + 16, unpacked);
+  nuvra::WriteLe32(header + 20, static_cast<uint32_t>(records.size()));
+  nuvra::WriteLe32(header + 24, static_cast<uint32_t>(index.size() - nuvra::kIndexHeaderSize));
+  uint8_t trailer[4];
+  nuvra::WriteLe32(trailer, nuvra::Crc32(index.data(), index.size()));
+  index.insert(index.end(), trailer, trailer + 4);
+  return index;
+}
+
+// A copy of the blank fixture program that carries a package as its own
+// "FILE" 143 and an index as "FILE" 144: what NuvraSetup.exe is to the
+// real step.
+class Installer {
+ public:
+  Installer(const std::vector<uint8_t>& container, const std::vector<uint8_t>& index) {
+    path_ = dir_ / L"setup.exe";
+    EXPECT_TRUE(CopyFileW(FixturePath(L"fixture_no_version").c_str(), path_.c_str(), FALSE));
+    HANDLE update = BeginUpdateResourceW(path_.c_str(), FALSE);
+    EXPECT_NE(update, nullptr);
+    const std::pair<WORD, const std::vector<uint8_t>*> resources[] = {
+        {kPackageResourceId, &container}, {kPackageIndexResourceId, &index}};
+    for (const auto& [id, bytes] : resources) {
+      if (bytes->empty()) continue;
+      EXPECT_TRUE(UpdateResourceW(update, L"FILE", MAKEINTRESOURCEW(id),
+                                  MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                  const_cast<uint8_t*>(bytes->data()),
+                                  static_cast<DWORD>(bytes->size())));
+    }
+    EXPECT_TRUE(EndUpdateResourceW(update, FALSE));
+  }
+  // A sound package of `records` with its index.
+  explicit Installer(const Records& records)
+      : Installer(MakeContainer(MakeArchive(records)), Records(), records) {}
+  // `container` described by an index of `records`.
+  Installer(const std::vector<uint8_t>& container, const Records&, const Records& records)
+      : Installer(container, RawIndex(container, records)) {}
+
+  const std::wstring& path() const { return path_; }
+
+ private:
+  TempDir dir_;
+  std::wstring path_;
+};
+
+const Records kPackageFiles = {
     {"NuvraBrowser.exe", "browser v2"},
     {"NuvraUninstall.exe", "uninstaller"},
     {"plugins\\flash.dll", "plugin"},
     {"res\\skin\\bg.png", "png"},
 };
 
-// A copy of the blank fixture program that carries `container` as its
-// "FILE" 143, loaded as a data file: what the installer's own module is to
-// the real step.
-class PackageModule {
- public:
-  explicit PackageModule(const std::vector<uint8_t>& container) {
-    const std::wstring path = dir_ / L"host.exe";
-    EXPECT_TRUE(CopyFileW(FixturePath(L"fixture_no_version").c_str(), path.c_str(), FALSE));
-    HANDLE update = BeginUpdateResourceW(path.c_str(), FALSE);
-    EXPECT_NE(update, nullptr);
-    EXPECT_TRUE(UpdateResourceW(update, L"FILE", MAKEINTRESOURCEW(kPackageResourceId),
-                                MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                                const_cast<uint8_t*>(container.data()),
-                                static_cast<DWORD>(container.size())));
-    EXPECT_TRUE(EndUpdateResourceW(update, FALSE));
-    module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    EXPECT_NE(module_, nullptr);
-  }
-  ~PackageModule() { FreeLibrary(module_); }
-  HMODULE get() const { return module_; }
-
- private:
-  TempDir dir_;
-  HMODULE module_ = nullptr;
-};
-
-const PackageModule& SoundPackage() {
-  static const PackageModule module(MakeContainer(MakeArchive(kPackageFiles)));
-  return module;
+const Installer& SoundInstaller() {
+  static const Installer installer(kPackageFiles);
+  return installer;
 }
 
-void ExpectPackageFilesIn(const std::wstring& dir) {
-  for (const Record& r : kPackageFiles) {
+void ExpectPackageFilesIn(const std::wstring& dir, const Records& files = kPackageFiles) {
+  for (const Record& r : files) {
     const std::wstring name(r.name.begin(), r.name.end());
     EXPECT_EQ(FileText(dir + name), r.data) << r.name;
   }
@@ -94,6 +140,34 @@ std::vector<std::wstring> Listing(const std::wstring& dir) {
   } while (FindNextFileW(find, &entry));
   FindClose(find);
   return names;
+}
+
+// Every entry below `dir` with its content ("<folder>", "<link>" for a
+// link, which is not entered), for before/after comparisons.
+using Tree = std::map<std::wstring, std::string>;
+void AddTree(const std::wstring& dir, const std::wstring& relative, Tree* tree) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((dir + relative + L"*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring path = relative + name;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      (*tree)[path] = "<link>";
+    } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      (*tree)[path] = "<folder>";
+      AddTree(dir, path + L"\\", tree);
+    } else {
+      (*tree)[path] = FileText(dir + path);
+    }
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+}
+Tree TreeOf(const std::wstring& dir) {
+  Tree tree;
+  AddTree(dir, L"", &tree);
+  return tree;
 }
 
 std::wstring PendingRenames() {
@@ -115,13 +189,11 @@ std::wstring PendingRenames() {
   return text;
 }
 
-// Holds a file open without delete sharing: it can be neither deleted nor
-// renamed while open.
+// Holds a file open with the given sharing while it lives.
 class OpenFile {
  public:
-  explicit OpenFile(const std::wstring& path)
-      : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr)) {
+  OpenFile(const std::wstring& path, DWORD share)
+      : handle_(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)) {
     EXPECT_NE(handle_, INVALID_HANDLE_VALUE);
   }
   ~OpenFile() { CloseHandle(handle_); }
@@ -130,18 +202,36 @@ class OpenFile {
   HANDLE handle_;
 };
 
+// A symbolic link to a folder.  Wine's CreateSymbolicLinkW does not create
+// one; Wine shows a Unix symbolic link as a folder link (a reparse point),
+// so there the link is made by the system's ln.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+  if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+      (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return true;
+  const std::string unixLink = UnixPath(link);
+  const std::string unixTarget = UnixPath(target);
+  if (unixLink.empty() || unixTarget.empty()) return false;
+  // No shell between: the paths (of the test's own folders) hold no spaces.
+  return RunUnixUntil("/bin/ln", "-s " + unixTarget + " " + unixLink, [&link] {
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  });
+}
+
 // Also when typed with forward slashes, which the directory keeps.
 TEST(ExtractPackage, CreatesAnAbsentDirectoryWithItsParents) {
   for (const wchar_t* sub : {L"a\\b\\c\\", L"a/b/c/"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(sub)));
     TempDir tmp;
     const std::wstring dir = tmp / sub;
-    ASSERT_EQ(ExtractPackage(dir, SoundPackage().get()), 1) << GetLastError();
+    ASSERT_EQ(ExtractPackage(dir, SoundInstaller().path()), 1) << GetLastError();
     ExpectPackageFilesIn(dir);
   }
 }
 
-TEST(StepExtractPackage, UnpacksThePackageOfItsOwnModule) {
+TEST(StepExtractPackage, UnpacksThePackageOfItsOwnFile) {
   TempDir tmp;
   CSetupLogic logic;
   logic.SetInstallDir((tmp / L"own").c_str());
@@ -151,8 +241,44 @@ TEST(StepExtractPackage, UnpacksThePackageOfItsOwnModule) {
   EXPECT_FALSE(FileExists(tmp / L"own\\SetupPacket.7z"));
 }
 
-// Only the top-level folder named exactly "Data" is spared.
-TEST(ExtractPackage, CleansAPreviousInstallationSparingItsDataFolder) {
+// The manifest names what the installation put there, and the next
+// installation removes exactly that: files of the previous package that
+// the new one lacks, their ".tmp" leftovers and the folders they leave
+// empty; everything of the user's stays, wherever it lies.
+TEST(ExtractPackage, ReinstallRemovesExactlyWhatTheManifestNames) {
+  TempDir dir;
+  ASSERT_TRUE(CreateDirectoryW((dir / L"photos").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((dir / L"plugins").c_str(), nullptr));
+  const Tree userFiles = {{L"letter.doc", "dear user"},
+                          {L"photos", "<folder>"},
+                          {L"photos\\cat.jpg", std::string("\xFF\xD8\x00\x01", 4)},
+                          {L"plugins", "<folder>"},
+                          {L"plugins\\mine.dll", "the user's own plugin"}};
+  for (const auto& [name, text] : userFiles)
+    if (text != "<folder>") ASSERT_TRUE(PutFile(dir / name, text));
+
+  Installer first(Records{{"NuvraBrowser.exe", "v1"}, {"old\\gone.dll", "v1"}, {"plugins\\flash.dll", "v1"}});
+  ASSERT_EQ(ExtractPackage(dir.path(), first.path()), 1) << GetLastError();
+  EXPECT_EQ(FileText(dir / L"old\\gone.dll"), "v1");
+  ASSERT_TRUE(PutFile(dir / L"old\\gone.dll.tmp", "leftover of v1"));
+  ASSERT_TRUE(PutFile(dir / L"old\\gone.dll.3.tmp", "leftover of v1"));
+
+  ASSERT_EQ(ExtractPackage(dir.path(), SoundInstaller().path()), 1) << GetLastError();
+
+  ExpectPackageFilesIn(dir.path());
+  Tree expected = userFiles;
+  for (const Record& r : kPackageFiles) expected[std::wstring(r.name.begin(), r.name.end())] = r.data;
+  for (const wchar_t* folder : {L"res", L"res\\skin"}) expected[folder] = "<folder>";
+  Tree after = TreeOf(dir.path());
+  ASSERT_EQ(after.count(kManifestName), 1u);
+  after.erase(kManifestName);
+  EXPECT_EQ(after, expected);  // "old" and its leftovers are gone
+}
+
+// An installation of an earlier version (no manifest): every file but the
+// top-level "Data" folder goes, folders stay.  Only the folder named
+// exactly "Data" is spared.
+TEST(ExtractPackage, CleansAnEarlierVersionsInstallationSparingItsDataFolder) {
   for (const wchar_t* dataName : {L"Data", L"DATA"}) {
     SCOPED_TRACE(testing::Message() << dataName);
     const bool spared = wcscmp(dataName, L"Data") == 0;
@@ -168,7 +294,7 @@ TEST(ExtractPackage, CleansAPreviousInstallationSparingItsDataFolder) {
     ASSERT_TRUE(PutFile(data + L"\\profile.ini", "user data"));
     ASSERT_TRUE(PutFile(data + L"\\saves\\game.sav", "saved game"));
 
-    ASSERT_EQ(ExtractPackage(dir.path(), SoundPackage().get()), 1) << GetLastError();
+    ASSERT_EQ(ExtractPackage(dir.path(), SoundInstaller().path()), 1) << GetLastError();
 
     ExpectPackageFilesIn(dir.path());
     for (const wchar_t* file : {L"old.txt", L"plugins\\old.dll", L"plugins\\deep\\old2.dll",
@@ -176,40 +302,242 @@ TEST(ExtractPackage, CleansAPreviousInstallationSparingItsDataFolder) {
       EXPECT_FALSE(FileExists(dir / file)) << file;
     for (const wchar_t* folder : {L"plugins\\deep", L"plugins\\Data", L"empty"})
       EXPECT_TRUE(FolderExists(dir / folder)) << folder;
-    EXPECT_TRUE(FolderExists(data + L"\\saves"));
     EXPECT_EQ(FileText(data + L"\\profile.ini"), spared ? "user data" : "<missing>");
     EXPECT_EQ(FileText(data + L"\\saves\\game.sav"), spared ? "saved game" : "<missing>");
   }
 }
 
-// A folder without a previous installation (a documents folder typed on the
-// custom page) keeps every file; the package is written over it, and a
-// same-named longer file ends as long as the archived content.
-TEST(ExtractPackage, KeepsTheFilesOfAFolderWithoutAPreviousInstallation) {
-  TempDir dir;
-  ASSERT_TRUE(CreateDirectoryW((dir / L"photos").c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW((dir / L"res").c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW((dir / L"res\\skin").c_str(), nullptr));
-  ASSERT_TRUE(PutFile(dir / L"letter.doc", "dear user"));
-  ASSERT_TRUE(PutFile(dir / L"photos\\cat.jpg", std::string("\xFF\xD8\x00\x01", 4)));
-  ASSERT_TRUE(PutFile(dir / L"res\\skin\\bg.png", "a much longer older skin image"));
-
-  ASSERT_EQ(ExtractPackage(dir.path(), SoundPackage().get()), 1) << GetLastError();
-
-  ExpectPackageFilesIn(dir.path());  // bg.png is now exactly "png"
-  EXPECT_EQ(FileText(dir / L"letter.doc"), "dear user");
-  EXPECT_EQ(FileText(dir / L"photos\\cat.jpg"), std::string("\xFF\xD8\x00\x01", 4));
+// Each hostile or damaged package is refused before the install directory
+// (holding a previous installation) changes, and nothing is written
+// anywhere.
+TEST(ExtractPackage, RefusesHostilePackagesBeforeTouchingTheDirectory) {
+  const Records sound = {{"NuvraBrowser.exe", "b"}, {"plugins\\a.dll", "a"}};
+  std::vector<uint8_t> flipped = MakeContainer(MakeArchive(sound));
+  const std::vector<uint8_t> soundIndex = RawIndex(flipped, sound);
+  flipped[flipped.size() / 2] ^= 0x01;
+  const auto with = [&sound](const Record& extra) {
+    Records records = sound;
+    records.push_back(extra);
+    return records;
+  };
+  // A name that fits alone but not below this directory (set up below,
+  // 100 characters long): 100 + 170 >= 260.
+  const std::string longName = "plugins\\" + std::string(162, 'n');
+  struct Case {
+    const char* what;
+    Records records;  // archive and index, unless `container` is given
+    std::vector<uint8_t> container;
+    std::vector<uint8_t> index;
+    DWORD error;
+  } cases[] = {
+      {"parent", with({"..\\evil.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"nested parent", with({"res\\..\\..\\evil.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"drive", with({"C:\\evil.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"drive-relative", with({"C:evil.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"leading separator", with({"\\evil.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"stream", with({"NuvraBrowser.exe:evil", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"device", with({"plugins\\con.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"port", with({"COM1.log", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"star", with({"a*b.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"question mark", with({"a?b.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"quote", with({"a\"b.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"angle brackets", with({"a<b>.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"bar", with({"a|b.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"trailing dot", with({"plugins.\\a.dll", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"too long for the directory", with({longName, "x"}), {}, {}, ERROR_FILENAME_EXCED_RANGE},
+      {"file/folder clash", with({"plugins", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"clash in other case", with({"PLUGINS\\a.dll\\b", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"under Data", with({"Data\\save.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"the manifest's name", with({"NuvraInstall.lst", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"one flipped byte", {}, flipped, soundIndex, ERROR_INVALID_DATA},
+      {"index of another package", {}, MakeContainer(MakeArchive(with({"x.dll", "x"}))),
+       soundIndex, ERROR_INVALID_DATA},
+  };
+  TempDir tmp;
+  const std::wstring dir = tmp / (std::wstring(100 - tmp.path().size() - 1, L'd') + L"\\");
+  ASSERT_EQ(dir.size(), 100u);
+  ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+  {
+    Installer previous(Records{{"NuvraBrowser.exe", "old"}, {"plugins\\a.dll", "old"}});
+    ASSERT_EQ(ExtractPackage(dir, previous.path()), 1) << GetLastError();
+  }
+  ASSERT_TRUE(PutFile(dir + L"mine.txt", "the user's"));
+  const Tree before = TreeOf(tmp.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> container =
+        c.container.empty() ? MakeContainer(MakeArchive(c.records)) : c.container;
+    Installer installer(container, c.index.empty() ? RawIndex(container, c.records) : c.index);
+    EXPECT_EQ(ExtractPackage(dir, installer.path()), 0);
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(TreeOf(tmp.path()), before);
+    EXPECT_FALSE(FileExists(L"C:\\evil.txt"));
+  }
 }
 
-TEST(ExtractPackage, FailsWhenTheInstallPathNamesAFile) {
-  TempDir tmp;
-  ASSERT_TRUE(PutFile(tmp / L"file", "not a folder"));
-  EXPECT_EQ(ExtractPackage(tmp / L"file\\", SoundPackage().get()), 0);
-  EXPECT_EQ(FileText(tmp / L"file"), "not a folder");
+// An installer without a package or without its index fails and writes
+// nothing.
+TEST(ExtractPackage, FailsWithoutAPackageOrItsIndex) {
+  const std::vector<uint8_t> container = MakeContainer(MakeArchive(kPackageFiles));
+  Installer noIndex(container, std::vector<uint8_t>());
+  const std::wstring installers[] = {FixturePath(L"fixture_no_version"),
+                                     FixturePath(L"fixture_empty_package"), noIndex.path()};
+  for (const std::wstring& installer : installers) {
+    SCOPED_TRACE(testing::PrintToString(installer));
+    TempDir dir;
+    EXPECT_EQ(ExtractPackage(dir.path(), installer), 0);
+    EXPECT_TRUE(Listing(dir.path()).empty());
+  }
+}
+
+// The data-safety table.  Each row prepares the install directory `dir`
+// (and `outside`, a folder beside it), installs the sound package over it
+// and checks what the user must find afterwards.
+struct SafetyCase {
+  const char* what;
+  std::function<void(const std::wstring& dir, const std::wstring& outside)> prepare;
+  int result;
+  std::function<void(const std::wstring& dir, const std::wstring& outside)> check;
+};
+
+void PreviousInstall(const std::wstring& dir) {
+  Installer previous(Records{{"NuvraBrowser.exe", "v1"}, {"plugins\\flash.dll", "v1"}, {"old.dll", "v1"}});
+  ASSERT_EQ(ExtractPackage(dir, previous.path()), 1) << GetLastError();
+}
+
+TEST(ExtractPackage, KeepsEveryoneElsesData) {
+  const SafetyCase cases[] = {
+      {"a folder link inside the install directory, on the package's path",
+       [](const std::wstring& dir, const std::wstring& outside) {
+         ASSERT_TRUE(PutFile(outside + L"flash.dll", "outside"));
+         ASSERT_TRUE(MakeFolderLink(dir + L"plugins", outside.substr(0, outside.size() - 1)));
+       },
+       0,
+       [](const std::wstring& dir, const std::wstring&) {
+         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANT_ACCESS_FILE));
+         EXPECT_FALSE(FileExists(dir + L"NuvraBrowser.exe"));
+       }},
+      {"a folder link in an earlier version's installation",
+       [](const std::wstring& dir, const std::wstring& outside) {
+         ASSERT_TRUE(PutFile(dir + L"NuvraBrowser.exe", "v0"));
+         ASSERT_TRUE(PutFile(outside + L"keep.txt", "outside"));
+         ASSERT_TRUE(MakeFolderLink(dir + L"linked", outside.substr(0, outside.size() - 1)));
+       },
+       1,
+       [](const std::wstring& dir, const std::wstring&) {
+         EXPECT_TRUE(GetFileAttributesW((dir + L"linked").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+       }},
+      {"a folder link in a manifest installation",
+       [](const std::wstring& dir, const std::wstring& outside) {
+         PreviousInstall(dir);
+         // The previous installation's folder, swapped for a link to a
+         // folder holding a file of the same name.
+         ASSERT_TRUE(DeleteFileW((dir + L"plugins\\flash.dll").c_str()));
+         ASSERT_TRUE(RemoveDirectoryW((dir + L"plugins").c_str()));
+         ASSERT_TRUE(PutFile(outside + L"flash.dll", "outside"));
+         ASSERT_TRUE(MakeFolderLink(dir + L"plugins", outside.substr(0, outside.size() - 1)));
+       },
+       0,
+       [](const std::wstring& dir, const std::wstring&) {
+         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANT_ACCESS_FILE));
+         EXPECT_EQ(FileText(dir + L"old.dll"), "v1");
+       }},
+      {"hard links to a file outside, of the manifest and of the user's",
+       [](const std::wstring& dir, const std::wstring& outside) {
+         PreviousInstall(dir);
+         ASSERT_TRUE(PutFile(outside + L"shared.bin", "outside"));
+         ASSERT_TRUE(DeleteFileW((dir + L"plugins\\flash.dll").c_str()));
+         for (const wchar_t* name : {L"plugins\\flash.dll", L"NuvraUninstall.exe"})
+           ASSERT_TRUE(CreateHardLinkW((dir + name).c_str(), (outside + L"shared.bin").c_str(),
+                                       nullptr));
+         // Attributes belong to the file that all its links share.
+         ASSERT_TRUE(SetFileAttributesW((outside + L"shared.bin").c_str(), FILE_ATTRIBUTE_READONLY));
+       },
+       1,
+       [](const std::wstring&, const std::wstring& outside) {
+         EXPECT_TRUE(GetFileAttributesW((outside + L"shared.bin").c_str()) & FILE_ATTRIBUTE_READONLY);
+       }},
+      {"a read-only file of the previous installation, installed over twice",
+       [](const std::wstring& dir, const std::wstring&) {
+         PreviousInstall(dir);
+         ASSERT_TRUE(SetFileAttributesW((dir + L"plugins\\flash.dll").c_str(), FILE_ATTRIBUTE_READONLY));
+         ASSERT_TRUE(SetFileAttributesW((dir + L"old.dll").c_str(), FILE_ATTRIBUTE_READONLY));
+         ASSERT_TRUE(SetFileAttributesW((dir + kManifestName).c_str(), FILE_ATTRIBUTE_READONLY));
+         ASSERT_EQ(ExtractPackage(dir, SoundInstaller().path()), 1) << GetLastError();
+         ASSERT_TRUE(SetFileAttributesW((dir + L"plugins\\flash.dll").c_str(), FILE_ATTRIBUTE_READONLY));
+       },
+       1,
+       [](const std::wstring& dir, const std::wstring&) {
+         EXPECT_FALSE(FileExists(dir + L"old.dll"));
+         EXPECT_EQ(Listing(dir + L"plugins\\"), std::vector<std::wstring>{L"flash.dll"});
+       }},
+      {"a manifest this installer cannot read, beside the user's files",
+       [](const std::wstring& dir, const std::wstring&) {
+         ASSERT_TRUE(PutFile(dir + L"NuvraBrowser.exe", "v0"));
+         ASSERT_TRUE(PutFile(dir + kManifestName, "NuvraInstallManifest 9\r\nmine.txt\r\n"));
+         ASSERT_TRUE(PutFile(dir + L"mine.txt", "the user's"));
+       },
+       1,
+       [](const std::wstring& dir, const std::wstring&) {
+         EXPECT_EQ(FileText(dir + L"mine.txt"), "the user's");
+       }},
+      {"a path too long below an earlier version's installation",
+       [](const std::wstring& dir, const std::wstring&) {
+         ASSERT_TRUE(PutFile(dir + L"NuvraBrowser.exe", "v0"));
+         ASSERT_TRUE(PutFile(dir + L"a.txt", "v0"));
+         std::wstring deep = dir;
+         while (deep.size() < 250) {
+           deep += std::wstring(40, L'f') + L"\\";
+           ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+         }
+         ASSERT_TRUE(PutFile(L"\\\\?\\" + deep + L"deep.txt", "kept"));
+         ASSERT_TRUE(PutFile(dir + L"z.txt", "v0"));
+       },
+       1,
+       [](const std::wstring& dir, const std::wstring&) {
+         // Skipped, and the cleaning went on past it.
+         EXPECT_FALSE(FileExists(dir + L"a.txt"));
+         EXPECT_FALSE(FileExists(dir + L"z.txt"));
+       }},
+  };
+  for (const SafetyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const std::wstring dir = tmp / L"inst\\";
+    const std::wstring outside = tmp / L"outside\\";
+    ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
+    c.prepare(dir, outside);
+    if (HasFatalFailure()) return;
+    const Tree outsideBefore = TreeOf(outside);
+    const Tree dirBefore = TreeOf(dir);
+    EXPECT_EQ(ExtractPackage(dir, SoundInstaller().path()), c.result) << GetLastError();
+    c.check(dir, outside);
+    EXPECT_EQ(TreeOf(outside), outsideBefore);
+    if (c.result) {
+      ExpectPackageFilesIn(dir);
+    } else {
+      EXPECT_EQ(TreeOf(dir), dirBefore);
+    }
+  }
+}
+
+// A file that another process holds open with delete sharing: the old
+// installer deleted it (which only marks it) and wrote the new file into
+// it, which then vanished with the other handle.
+TEST(ExtractPackage, MovesAFileHeldWithDeleteSharingOutOfItsName) {
+  TempDir dir;
+  PreviousInstall(dir.path());
+  {
+    OpenFile held(dir / L"NuvraBrowser.exe", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_EQ(ExtractPackage(dir.path(), SoundInstaller().path()), 1) << GetLastError();
+  }
+  ExpectPackageFilesIn(dir.path());
 }
 
 // The old browser still running: its file moves aside and the new one is
-// written under its name.
+// written under its name; a second installation while it still runs
+// leaves the leftover under its name instead of piling suffixes up.
 TEST(ExtractPackage, RenamesAFileInUseAndDefersItsDeletion) {
   TempDir dir;
   const std::wstring browser = dir / L"NuvraBrowser.exe";
@@ -219,137 +547,72 @@ TEST(ExtractPackage, RenamesAFileInUseAndDefersItsDeletion) {
     ScopedModule loaded(LoadLibraryW(browser.c_str()));
     ASSERT_TRUE(loaded);
     ASSERT_FALSE(DeleteFileW(browser.c_str()));
-    EXPECT_EQ(ExtractPackage(dir.path(), SoundPackage().get()), 1) << GetLastError();
+    EXPECT_EQ(ExtractPackage(dir.path(), SoundInstaller().path()), 1) << GetLastError();
+    ExpectPackageFilesIn(dir.path());
+    EXPECT_TRUE(FileExists(browser + L".tmp"));
+    EXPECT_NE(PendingRenames().find(dir / L"NuvraBrowser.exe.tmp"), std::wstring::npos)
+        << PendingRenames();
+
+    // Again while the old image still runs: its leftover stays where it
+    // is, scheduled again, instead of moving on to ".tmp.tmp".
+    EXPECT_EQ(ExtractPackage(dir.path(), SoundInstaller().path()), 1) << GetLastError();
+    ExpectPackageFilesIn(dir.path());
+    EXPECT_TRUE(FileExists(browser + L".tmp"));
+    EXPECT_FALSE(FileExists(browser + L".tmp.tmp"));
   }
-  ExpectPackageFilesIn(dir.path());
-  EXPECT_TRUE(FileExists(browser + L".tmp"));
-  EXPECT_NE(PendingRenames().find(dir / L"NuvraBrowser.exe.tmp"), std::wstring::npos)
-      << PendingRenames();
 }
 
-// A file that can be neither deleted nor renamed stops the cleaning of its
-// top-level folder there; the other top-level entries are still cleaned.
-TEST(CleanInstallDir, StopsAtAStuckFileOnlyWithinItsTopLevelFolder) {
+TEST(ExtractPackage, FailsWhenTheInstallPathNamesAFile) {
+  TempDir tmp;
+  ASSERT_TRUE(PutFile(tmp / L"file", "not a folder"));
+  EXPECT_EQ(ExtractPackage(tmp / L"file\\", SoundInstaller().path()), 0);
+  EXPECT_EQ(FileText(tmp / L"file"), "not a folder");
+}
+
+// A folder of the user's where the package has a file: refused before the
+// previous installation is touched.
+TEST(ExtractPackage, RefusesAFolderWhereThePackageHasAFile) {
   TempDir dir;
-  ASSERT_TRUE(CreateDirectoryW((dir / L"plugins").c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryW((dir / L"other").c_str(), nullptr));
-  for (const wchar_t* file : {L"plugins\\a.dll", L"plugins\\b.dll", L"plugins\\c.dll",
-                              L"plugins\\d.dll", L"other\\e.dll", L"top.txt"})
-    ASSERT_TRUE(PutFile(dir / file, "old"));
-  const std::vector<std::wstring> order = Listing(dir / L"plugins\\");
-  const std::wstring stuck = order[1];  // entries are listed after it
-  ASSERT_TRUE(PutFile(dir / (L"plugins\\" + stuck + L".tmp"), "taken"));
-  const std::vector<std::wstring> listed = Listing(dir / L"plugins\\");
-  {
-    OpenFile running(dir / (L"plugins\\" + stuck));
-    EXPECT_EQ(CleanInstallDir(dir.path()), 1);
-  }
-  bool after = false;
-  for (const std::wstring& name : listed) {
-    if (name == stuck) {
-      after = true;
-      EXPECT_TRUE(FileExists(dir / (L"plugins\\" + name)));
-      continue;
-    }
-    // Entries listed after the stuck file are untouched.
-    EXPECT_EQ(FileExists(dir / (L"plugins\\" + name)), after)
-        << name;
-  }
-  EXPECT_FALSE(FileExists(dir / L"other\\e.dll"));
-  EXPECT_FALSE(FileExists(dir / L"top.txt"));
-}
-
-// A damaged package fails the step and writes no file at all, least of all
-// outside the install directory; the package copy is removed.
-TEST(ExtractPackage, RefusesDamagedPackages) {
-  std::vector<uint8_t> overrun = MakeArchive(kPackageFiles);
-  overrun[4] = 0xFF;  // first record's dataLength now runs past the end
-  overrun[5] = 0xFF;
-  std::vector<uint8_t> truncated = MakeContainer(MakeArchive(kPackageFiles));
-  truncated.resize(truncated.size() / 2);
-  struct Case {
-    const char* what;
-    std::vector<uint8_t> container;
-  } cases[] = {
-      {"truncated stream", truncated},
-      {"overrunning record", MakeContainer(overrun)},
-      {"parent name", MakeContainer(MakeArchive({{"NuvraBrowser.exe", "b"}, {"..\\evil.txt", "x"}}))},
-      {"nested parent name",
-       MakeContainer(MakeArchive({{"NuvraBrowser.exe", "b"}, {"res\\..\\..\\evil.txt", "x"}}))},
-      {"absolute name", MakeContainer(MakeArchive({{"NuvraBrowser.exe", "b"}, {"C:\\evil.txt", "x"}}))},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    PackageModule module(c.container);
-    TempDir tmp;
-    const std::wstring dir = tmp / L"inst\\";
-    EXPECT_EQ(ExtractPackage(dir, module.get()), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
-    EXPECT_TRUE(Listing(dir).empty());
-    EXPECT_EQ(Listing(tmp.path()), std::vector<std::wstring>{L"inst"});
-  }
-}
-
-// An installer built without a package (no resource, or the empty
-// placeholder of a build without payload) fails and leaves no copy behind.
-TEST(ExtractPackage, FailsWithoutAPackage) {
-  for (const wchar_t* fixture : {L"fixture_no_version", L"fixture_empty_package"}) {
-    SCOPED_TRACE(testing::Message() << fixture);
-    ScopedModule module(LoadLibraryExW(FixturePath(fixture).c_str(), nullptr,
-                                       LOAD_LIBRARY_AS_DATAFILE));
-    ASSERT_TRUE(module);
-    TempDir dir;
-    EXPECT_EQ(ExtractPackage(dir.path(), module.Get()), 0);
-    EXPECT_TRUE(Listing(dir.path()).empty());
-  }
-}
-
-TEST(ExtractPackage, FailsWhenAnArchivedFileCannotBeCreated) {
-  TempDir dir;
-  // A folder where the package has a file.
+  PreviousInstall(dir.path());
   ASSERT_TRUE(CreateDirectoryW((dir / L"NuvraUninstall.exe").c_str(), nullptr));
-  EXPECT_EQ(ExtractPackage(dir.path(), SoundPackage().get()), 0);
-  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-  EXPECT_FALSE(FileExists(dir / L"SetupPacket.7z"));
+  const Tree before = TreeOf(dir.path());
+  EXPECT_EQ(ExtractPackage(dir.path(), SoundInstaller().path()), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(TreeOf(dir.path()), before);
 }
 
+// The wait is for a file: a folder of the browser's name does not end it.
 TEST(ExtractPackage, GivesUpWaitingForAMissingBrowser) {
-  PackageModule module(MakeContainer(MakeArchive({{"NuvraWeb.exe", "web"}})));
+  Installer installer(Records{{"NuvraWeb.exe", "web"}, {"NuvraBrowser.exe\\x", "not the browser"}});
   TempDir dir;
   const DWORD start = GetTickCount();
-  EXPECT_EQ(ExtractPackage(dir.path(), module.get(), 300), 0);
+  EXPECT_EQ(ExtractPackage(dir.path(), installer.path(), 300), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_LT(GetTickCount() - start, 5000u);
   EXPECT_EQ(FileText(dir / L"NuvraWeb.exe"), "web");
   EXPECT_FALSE(FileExists(dir / L"SetupPacket.7z"));
 }
 
-// Paths of 260 characters or more are refused, never cut.
-TEST(ExtractPackage, RefusesPathsThatDoNotFitThePathBuffer) {
+// A folder that resolves to the root of a volume, under any name, is never
+// taken for an installation to clean.
+TEST(IsVolumeRoot, ComparesTheFolderWithItsVolumesMountPoint) {
   TempDir tmp;
-  // A folder whose path is 200 characters long, ending with a separator.
+  ASSERT_TRUE(MakeFolderLink(tmp / L"root", L"C:\\"));
+  EXPECT_TRUE(IsVolumeRoot(tmp / L"root"));
+  EXPECT_TRUE(IsVolumeRoot(tmp / L"root\\"));
+  EXPECT_TRUE(IsVolumeRoot(L"C:\\"));
+  EXPECT_TRUE(IsVolumeRoot(tmp / L"missing"));
+  EXPECT_FALSE(IsVolumeRoot(tmp.path()));
+}
+
+// The install directory itself leaves no room for the package copy.
+TEST(ExtractPackage, RefusesADirectoryTooLongForItsOwnFiles) {
+  TempDir tmp;
   std::wstring dir = tmp.path();
-  while (dir.size() < 200) dir += std::wstring(std::min<size_t>(40, 200 - dir.size()), L'd') + L"\\";
-  const std::string longName = std::string(70, 'n') + ".dll";  // 200 + 74 >= 260
-  PackageModule longRecord(
-      MakeContainer(MakeArchive({{"NuvraBrowser.exe", "b"}, {longName, "x"}})));
-  EXPECT_EQ(ExtractPackage(dir, longRecord.get()), 0);
+  while (dir.size() < 250) dir += std::wstring(std::min<size_t>(40, 250 - dir.size()), L'e') + L"\\";
+  EXPECT_EQ(ExtractPackage(dir, SoundInstaller().path()), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
-  EXPECT_FALSE(FileExists(dir + L"NuvraBrowser.exe"));
-
-  // The install directory itself leaves no room for the package copy.
-  const std::wstring deep = dir + std::wstring(50, L'e') + L"\\";
-  EXPECT_EQ(ExtractPackage(deep, SoundPackage().get()), 0);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
-  EXPECT_FALSE(FolderExists(deep));
-
-  // A previous installation holding a file whose path is too long.
-  ASSERT_TRUE(PutFile(dir + L"NuvraBrowser.exe", "old"));
-  const std::wstring tooLong = L"\\\\?\\" + dir + std::wstring(70, L'f');
-  ASSERT_TRUE(PutFile(tooLong, "old"));
-  EXPECT_EQ(ExtractPackage(dir, SoundPackage().get()), 0);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
-  DeleteFileW(tooLong.c_str());
+  EXPECT_TRUE(Listing(tmp.path()).empty());
 }
 
 }  // namespace

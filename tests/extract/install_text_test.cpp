@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/InstallManifest.h"
 #include "engine/PathRules.h"
 #include "engine/UninstallText.h"
 
@@ -58,6 +59,39 @@ TEST(PathRules, JoinsWithOneSeparatorAndChecksTheBuffer) {
   EXPECT_EQ(JoinPath(L"C:\\a", L"b"), L"C:\\a\\b");
   EXPECT_TRUE(FitsPathBuffer(std::wstring(259, L'x')));
   EXPECT_FALSE(FitsPathBuffer(std::wstring(260, L'x')));
+}
+
+// The manifest names what the next installation deletes: what goes in
+// comes out, and a line that could reach outside the install directory or
+// into the user's "Data" never does.
+TEST(Manifest, KeepsSafeNamesAndDropsTheRest) {
+  const std::vector<std::string> names = {"NuvraBrowser.exe", "plugins\\flash.dll",
+                                          "res\\skin\\\xE6\xB8\xB8.png"};
+  std::vector<std::string> read;
+  ASSERT_TRUE(ParseManifest(FormatManifest(names), &read));
+  EXPECT_EQ(read, names);
+
+  const std::string text = std::string(kManifestHeader) +
+                           "\nkept.dll\r\n..\\evil\r\nC:\\evil\r\n\\evil\r\nData\\save.txt\r\n"
+                           "a\\..\\..\\evil\r\nNUL\r\nfile:stream\r\n\r\nlast.dll";
+  ASSERT_TRUE(ParseManifest(text, &read));
+  EXPECT_EQ(read, (std::vector<std::string>{"kept.dll", "last.dll"}));
+
+  for (const char* other : {"", "NuvraInstallManifest 2\r\na.dll", "a.dll\r\n"})
+    EXPECT_FALSE(ParseManifest(other, &read)) << other;
+}
+
+TEST(Manifest, RecognisesTmpLeftoversOfAName) {
+  struct { const wchar_t* entry; bool leftover; } cases[] = {
+      {L"a.dll.tmp", true},   {L"A.DLL.TMP", true},   {L"a.dll.12.tmp", true},
+      {L"a.dll", false},      {L"a.dll.x.tmp", false}, {L"a.dll..tmp", false},
+      {L"a.dll.tmp.tmp", false}, {L"b.dll.tmp", false}, {L"a.dllx.tmp", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsTmpLeftoverOf(c.entry, L"a.dll"), c.leftover)
+        << testing::PrintToString(std::wstring(c.entry));
+  for (unsigned attempt : {0u, 1u, 57u})
+    EXPECT_TRUE(IsTmpLeftoverOf(TmpNameFor(L"a.dll", attempt), L"a.dll")) << attempt;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "ui/InstallDirRules.h"
@@ -181,9 +182,33 @@ const VerdictRow kVerdictRows[] = {
     {"LargePackageFits", L"C:\\x", false, true, 300 * kMiB, 260 * kMiB, true,
      L"分区剩余空间: 300.00MB"},
     {"FloorNeverBelowSixteenMiB", L"C:\\x", false, true, 16777215, 0, false, kNotEnough},
+    // Exact ties in the third decimal go to the even neighbour, as printf's
+    // "%.2lf" does; anything past the tie rounds up.
+    {"TieRoundsDownToEven", L"C:\\x", false, true, 16908288, k16MiB, true, L"分区剩余空间: 16.12MB"},
+    {"TieRoundsUpToEven", L"C:\\x", false, true, 17170432, k16MiB, true, L"分区剩余空间: 16.38MB"},
+    {"PastTheTie", L"C:\\x", false, true, 16908289, k16MiB, true, L"分区剩余空间: 16.13MB"},
+    {"CarryIntoTheWholePart", L"C:\\x", false, true, 2 * kGiB - 1, k16MiB, true,
+     L"分区剩余空间: 2.00GB"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, VerdictTest, ::testing::ValuesIn(kVerdictRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// The figure is formatted without printf; on the host, glibc's "%.2lf" of
+// the same division is the reference over a sweep of byte counts.
+TEST(FreeSpaceTextTest, MatchesPrintfOverASweep) {
+  for (uint64_t bytes = k16MiB; bytes < (uint64_t{1} << 42); bytes += bytes / 7 + 1234567) {
+    const bool inGiB = bytes >= kGiB;
+    char number[64];
+    std::snprintf(number, sizeof number, "%.2lf",
+                  static_cast<double>(bytes) / static_cast<double>(inGiB ? kGiB : kMiB));
+    std::wstring expected = L"分区剩余空间: ";
+    for (const char* c = number; *c; ++c) expected += static_cast<wchar_t>(*c);
+    expected += inGiB ? L"GB" : L"MB";
+    ASSERT_EQ(expected, FreeSpaceText(bytes)) << bytes;
+  }
+}
+#endif
 
 }  // namespace

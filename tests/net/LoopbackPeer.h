@@ -31,10 +31,16 @@ inline Bytes Frame(unsigned short id, const Bytes& body, int lengthField = -1) {
 
 class LoopbackPeer {
  public:
-  LoopbackPeer() {
+  // receiveBufferBytes (if not 0) shrinks the accepted connection's receive
+  // buffer, so that a peer that stops reading fills up after a few frames.
+  explicit LoopbackPeer(int receiveBufferBytes = 0) {
     WSADATA info;
     WSAStartup(MAKEWORD(2, 2), &info);
     m_listen = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBufferBytes > 0) {
+      setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBufferBytes),
+                 sizeof(receiveBufferBytes));
+    }
     sockaddr_in local = {};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

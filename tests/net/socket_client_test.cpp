@@ -164,6 +164,42 @@ TEST_F(ConnectedClient, StopEndsBothWorkersPromptly) {
   CloseHandle(workers[1]);
 }
 
+// True when a send on s would take bytes now.
+bool Writable(UINT_PTR s) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(static_cast<SOCKET>(s), &set);
+  timeval now = {0, 0};
+  return select(0, nullptr, &set, nullptr, &now) == 1;
+}
+
+// A peer that accepts and never reads: once both socket buffers are full
+// the send worker waits to send, and Stop must still end it at once rather
+// than after the 10-second send time-out.
+TEST(SocketClient, StopIsPromptWhenThePeerStopsReading) {
+  LoopbackPeer peer(4096);
+  CSocketMain client;
+  client.Init(L"127.0.0.1", peer.port());
+  ASSERT_EQ(client.Start(), 1);
+  ASSERT_TRUE(peer.Accept());
+  std::vector<char> big(MsgPacket::kCapacity, 'q');
+  for (int i = 0; i < 40; ++i) client.SendMsg(MsgPacket::kCapacity, big.data(), 1);
+  // Full: the socket takes no more bytes while messages are still waiting,
+  // so the worker is in (or about to enter) its send of the next one.
+  ASSERT_TRUE(WaitUntil(
+      [&] { return !Writable(client.m_socket) && client.m_sendQueue.Count() > 0; }, 20000));
+  Sleep(300);  // past the worker's 100 ms pause, into the send
+
+  DWORD start = GetTickCount();
+  client.Stop();
+  DWORD elapsed = GetTickCount() - start;
+  std::printf("Stop with a peer that does not read took %lu ms\n",
+              static_cast<unsigned long>(elapsed));
+  EXPECT_LT(elapsed, 2000u);
+  EXPECT_EQ(client.m_sendThread, nullptr);
+  EXPECT_EQ(client.m_conn, nullptr);
+}
+
 TEST(SocketClient, DestroyingARunningClientEndsItsWorkers) {
   LoopbackPeer peer;
   std::unique_ptr<CSocketMain> client(new CSocketMain);

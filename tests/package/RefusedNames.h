@@ -36,6 +36,7 @@ inline std::vector<std::string> RefusedArchiveNames() {
       "AUX\\file.txt",
       "COM\xB9.txt",                  // superscript one (Western code page)
       "lpt\xB3",
+      std::string(256, 'a'),           // a part longer than 255 characters
       std::string(260, 'a'),           // 260 bytes and more
       std::string(200, 'b') + "\\" + std::string(70, 'c'),
   };

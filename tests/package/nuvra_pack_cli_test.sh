@@ -34,7 +34,19 @@ expect 1 "unpack without folder" -- "$tool" unpack "$work/p.bin"
 
 expect 0 "pack" -- "$tool" pack "$work/payload" -o "$work/p.bin"
 if [ -s "$work/err" ]; then echo "FAIL: pack wrote to stderr without a terminal"; cat -A "$work/err"; failures=$((failures + 1)); fi
+[ -s "$work/p.bin.idx" ] || { echo "FAIL: pack wrote no index"; failures=$((failures + 1)); }
 expect 0 "verify" -- "$tool" verify "$work/p.bin"
+expect 0 "verify against the index" -- "$tool" verify "$work/p.bin" --index "$work/p.bin.idx"
+# A byte after the stream: the package still decodes, but is not the one
+# the index describes.
+{ cat "$work/p.bin"; printf 'x'; } > "$work/longer.bin"
+expect 0 "verify a longer package" -- "$tool" verify "$work/longer.bin"
+expect 2 "verify a longer package against the index" -- "$tool" verify "$work/longer.bin" --index "$work/p.bin.idx"
+grep -q "differs from its index" "$work/err" || { echo "FAIL: index mismatch not named"; cat "$work/err"; failures=$((failures + 1)); }
+expect 2 "names too long for a deep directory" -- "$tool" verify "$work/p.bin" --dir-chars 250
+grep -q "random.bin\": too long for the install directory" "$work/err" || { echo "FAIL: refusal does not name the record and rule"; cat "$work/err"; failures=$((failures + 1)); }
+expect 1 "--dir-chars out of range" -- "$tool" verify "$work/p.bin" --dir-chars 260
+expect 1 "--index given twice" -- "$tool" verify "$work/p.bin" --index a --index b
 expect 0 "list" -- "$tool" list "$work/p.bin"
 grep -q '^        13  sub\\data.txt$' "$work/out" || { echo "FAIL: list line"; cat "$work/out"; failures=$((failures + 1)); }
 expect 0 "unpack" -- "$tool" unpack "$work/p.bin" "$work/out-dir"

@@ -105,13 +105,14 @@ TEST_F(NuvraPack, PackListVerifyUnpackRoundTrip) {
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunList(package), kExitOk);
+  // Records come grouped by extension, then by file name.
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "        19  res\\skin\\default.css\n"
+            "         8  plugins\\a.dll\n"
             "      5000  NuvraBrowser.exe\n"
             "         4  NuvraCtrl.exe\n"
             "         9  NuvraUninstall.exe\n"
-            "         0  empty.txt\n"
-            "         8  plugins\\a.dll\n"
-            "        19  res\\skin\\default.css\n");
+            "         0  empty.txt\n");
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunVerify(package, true), kExitOk);
@@ -193,11 +194,19 @@ TEST_F(NuvraPack, LinksInsideThePayloadArePackedAsTheirTarget) {
   EXPECT_EQ(ReadText(root_ / "out" / "alias.dll"), "plugin a");
 }
 
-TEST_F(NuvraPack, PackageInsideThePayloadIsRefused) {
+TEST_F(NuvraPack, PackageOrIndexInsideThePayloadIsRefused) {
+  PackArgs args;
+  args.dir = payload_;
+  args.output = payload_ / "plugins" / "p.bin";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(Pack(payload_, payload_ / "plugins" / "p.bin"), kExitBadInput);
+  EXPECT_EQ(RunPack(args), kExitBadInput);
+  args.output = root_ / "p.bin";
+  args.index = payload_ / "p.idx";
+  EXPECT_EQ(RunPack(args), kExitBadInput);
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(fs::exists(payload_ / "plugins" / "p.bin"));
+  EXPECT_FALSE(fs::exists(payload_ / "p.idx"));
+  EXPECT_FALSE(fs::exists(root_ / "p.bin"));
 }
 
 // The package is checked whole first: a refused name anywhere means not a
@@ -248,9 +257,11 @@ TEST_F(NuvraPack, DamagedPackagesFailEveryCommand) {
   const Case cases[] = {
       {"truncated stream", bytes.substr(0, bytes.size() / 2)},
       {"shorter than the header", bytes.substr(0, 5)},
+      {"over 1 GiB (bytes after the stream count)", bytes},
   };
   for (const Case& c : cases) {
     WriteText(package, c.bytes);
+    if (c.bytes == bytes) ASSERT_EQ(truncate(package.c_str(), (off_t{1} << 30) + 1), 0);  // sparse
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     EXPECT_EQ(RunVerify(package, false), kExitBadInput) << c.what;

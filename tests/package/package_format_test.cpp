@@ -9,46 +9,15 @@
 #include "engine/package/Package.h"
 #include "engine/package/PackageWriter.h"
 #include "tests/package/RefusedNames.h"
+#include "tests/package/TestArchives.h"
 
 namespace nuvra {
 namespace {
 
-struct Entry {
-  std::string name;
-  std::string content;
-  uint16_t reserved = kRecordReserved;
-};
-
-std::vector<uint8_t> MakeArchive(const std::vector<Entry>& entries) {
-  ArchiveWriter writer;
-  for (const Entry& e : entries) {
-    EXPECT_TRUE(writer.AddRecord(e.name.data(), e.name.size(),
-                                 reinterpret_cast<const uint8_t*>(e.content.data()),
-                                 e.content.size(), e.reserved));
-  }
-  return writer.Take();
-}
-
-std::vector<uint8_t> Encode(const std::vector<uint8_t>& archive, bool endMarker = false) {
-  EncodeOptions options;
-  options.endMarker = endMarker;
-  std::vector<uint8_t> container;
-  EXPECT_EQ(EncodeContainer(archive.data(), archive.size(), options, &container).status,
-            EncodeStatus::Ok);
-  return container;
-}
-
-// Text that compresses but is not trivial: the decoder has real work.
-std::string SampleContent(size_t size, unsigned seed) {
-  std::string text;
-  uint32_t state = seed;
-  while (text.size() < size) {
-    state = state * 1103515245u + 12345u;
-    text += "line " + std::to_string(state % 977) + " of the sample payload\n";
-  }
-  text.resize(size);
-  return text;
-}
+using test::Encode;
+using test::Entry;
+using test::MakeArchive;
+using test::SampleContent;
 
 const std::vector<Entry> kSampleTree = {
     {"NuvraBrowser.exe", SampleContent(150000, 1)},
@@ -270,7 +239,7 @@ TEST(ArchiveWalk, VisitorCanStopTheWalk) {
 TEST(ArchiveName, AcceptsPlainRelativeNames) {
   const std::string accepted[] = {
       "a", "NuvraBrowser.exe", "res\\skin\\default.css", "plugins/a.dll", ".hidden",
-      "a..b", "name.", "CONSOLE.txt", "COM10", "nul2.txt", "con_fig", std::string(259, 'a'),
+      "a..b", "CONSOLE.txt", "COM10", "nul2.txt", "con_fig", std::string(255, 'a'),
       std::string(100, 'b') + "\\" + std::string(158, 'c'),
   };
   for (const std::string& name : accepted) {

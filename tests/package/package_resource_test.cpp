@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/package/InstallerNameRules.h"
 #include "engine/package/Package.h"
+#include "engine/package/PackageIndex.h"
+#include "engine/package/PackageStream.h"
 #include "engine/package/PackageWriter.h"
 
 namespace nuvra {
@@ -89,13 +92,23 @@ bool CompareWithPayload(const ArchiveRecord& record, void* context) {
   return true;
 }
 
+struct Resource {
+  const uint8_t* bytes;
+  DWORD size;
+};
+
+Resource FileResource(WORD id) {
+  HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"FILE");
+  HGLOBAL loaded = resource ? LoadResource(nullptr, resource) : nullptr;
+  if (!loaded) return {nullptr, 0};
+  return {static_cast<const uint8_t*>(LockResource(loaded)), SizeofResource(nullptr, resource)};
+}
+
 TEST(EmbeddedPackage, DecodesToThePayloadFolder) {
-  HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(143), L"FILE");
-  ASSERT_NE(resource, nullptr) << GetLastError();
-  HGLOBAL loaded = LoadResource(nullptr, resource);
-  ASSERT_NE(loaded, nullptr);
-  const auto* bytes = static_cast<const uint8_t*>(LockResource(loaded));
-  DWORD size = SizeofResource(nullptr, resource);
+  Resource package = FileResource(143);
+  ASSERT_NE(package.bytes, nullptr) << GetLastError();
+  const uint8_t* bytes = package.bytes;
+  DWORD size = package.size;
 
   DecodedArchive archive;
   DecodeResult result = DecodeContainer(bytes, size, &archive);
@@ -115,6 +128,47 @@ TEST(EmbeddedPackage, DecodesToThePayloadFolder) {
   }
   EXPECT_EQ(comparison.seen.size(), files.size());
   EXPECT_TRUE(comparison.seen.count(L"NuvraBrowser.exe"));
+}
+
+// The index resource describes the package resource, its names pass the
+// installer's rules on this machine, and the streaming reader, held to the
+// index, hands out exactly the payload's files.
+TEST(EmbeddedPackage, IndexDescribesItAndStreamingMatchesThePayload) {
+  Resource package = FileResource(143);
+  Resource indexBytes = FileResource(144);
+  ASSERT_NE(package.bytes, nullptr);
+  ASSERT_NE(indexBytes.bytes, nullptr);
+  PackageIndex index;
+  ASSERT_EQ(ParsePackageIndex(indexBytes.bytes, indexBytes.size, &index), IndexStatus::kOk);
+  EXPECT_EQ(CheckPackageAgainstIndex(index, package.bytes, package.size), IndexStatus::kOk);
+
+  const std::wstring dir = L"C:\\users\\someone\\AppData\\Local\\Nuvra\\NuvraBrowser\\";
+  NameSetCheck check(InstallerNameRules(dir.size()));
+  EXPECT_EQ(CheckIndexedNames(index, &check), NameRule::kOk) << DescribeRefusal(check);
+  NameSetCheck tooDeep(InstallerNameRules(250));
+  EXPECT_EQ(CheckIndexedNames(index, &tooDeep), NameRule::kTooLongForDirectory);
+
+  Comparison comparison;
+  comparison.payload = PayloadDir();
+  MemoryInput input(package.bytes, package.size, 4096);
+  StreamOptions options;
+  options.index = &index;
+  options.maxPiece = 1000;
+  ArchiveStream stream;
+  ASSERT_EQ(stream.Open(&input, options), StreamStatus::kOk);
+  StreamRecord record;
+  while (stream.NextRecord(&record)) {
+    std::string content;
+    const uint8_t* data;
+    size_t length;
+    while (stream.ReadContent(&data, &length)) content.append(reinterpret_cast<const char*>(data), length);
+    ArchiveRecord whole = {record.name, record.nameLength, record.reserved,
+                           reinterpret_cast<const uint8_t*>(content.data()), record.dataLength, 0};
+    CompareWithPayload(whole, &comparison);
+  }
+  EXPECT_EQ(stream.status(), StreamStatus::kEnd) << StreamStatusText(stream.status());
+  for (const std::string& name : comparison.mismatches) ADD_FAILURE() << "differs: " << name;
+  EXPECT_EQ(comparison.seen.size(), index.recordCount());
 }
 
 // In a 32-bit process a declared size near 4 GiB cannot be allocated: the

@@ -36,6 +36,10 @@ class Processes {
     if (process) handles_.push_back(process);
     return process;
   }
+  // Copies the companion `name` into dir and starts the copy.
+  HANDLE StartCopy(const wchar_t* name, const std::wstring& dir) {
+    return CopyCompanion(name, dir, name) ? Start(dir + name) : nullptr;
+  }
 
  private:
   std::vector<HANDLE> handles_;
@@ -89,8 +93,7 @@ TEST_F(CloseBrowserTest, LeavesABrowserFromAnotherFolderAlone) {
   ScratchDir install(L"close-installed");
   ScratchDir elsewhere(L"close-elsewhere");
   Processes running;
-  ASSERT_TRUE(CopyCompanion(L"NuvraBrowser.exe", elsewhere.Path(), L"NuvraBrowser.exe"));
-  HANDLE other = running.Start(elsewhere.Path() + L"NuvraBrowser.exe");
+  HANDLE other = running.StartCopy(L"NuvraBrowser.exe", elsewhere.Path());
   ASSERT_TRUE(other != nullptr);
   ASSERT_TRUE(entry_.SetString(install.Path()));
 
@@ -144,14 +147,52 @@ TEST_F(CloseBrowserTest, FailsWithoutAUsableInstallLocation) {
   EXPECT_EQ(0, logic_.StepCloseRunningBrowser()) << "no InstallLocation";
 }
 
+// Ends a process as TerminateAndWait does, but through a handle without the
+// right to terminate: the process stays, as one that outlives its
+// termination would.  A short wait, since the outcome is the same.
+DWORD g_askedTimeoutMs = 0;
+BOOL EndButItStays(HANDLE process, DWORD timeoutMs) {
+  g_askedTimeoutMs = timeoutMs;
+  HANDLE self = GetCurrentProcess();
+  HANDLE waitOnly = nullptr;
+  if (!DuplicateHandle(self, process, self, &waitOnly, SYNCHRONIZE, FALSE, 0)) return FALSE;
+  const BOOL ended = TerminateAndWait(waitOnly, 300);
+  const DWORD error = GetLastError();
+  CloseHandle(waitOnly);
+  SetLastError(error);
+  return ended;
+}
+
+// A program of the installation that is still there after its 2,000 ms
+// holds its files: the step fails (WAIT_TIMEOUT) rather than let the
+// extraction mix old and new files, and it goes no further.
+TEST_F(CloseBrowserTest, FailsWhenAnInstalledProgramOutlivesItsEnd) {
+  ScratchDir install(L"close-stays");
+  Processes running;
+  HANDLE stays = running.StartCopy(L"NuvraWeb.exe", install.Path());
+  ASSERT_TRUE(stays != nullptr);
+  ASSERT_TRUE(entry_.SetString(install.Path()));
+
+  const EndProcessFn saved = g_endProcess;
+  g_endProcess = &EndButItStays;
+  SetLastError(0);
+  const int result = logic_.StepCloseRunningBrowser();
+  const DWORD error = GetLastError();
+  g_endProcess = saved;
+
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), error);
+  EXPECT_EQ(kProcessEndTimeoutMs, g_askedTimeoutMs);
+  EXPECT_TRUE(IsRunning(stays));
+}
+
 // A process that outlives its termination must be reported, not taken for
 // ended.  A handle without the right to terminate stands in for a process
 // that does not go away.
 TEST(TerminateAndWait, ReportsAProcessThatIsStillAlive) {
   ScratchDir dir(L"close-stuck");
   Processes running;
-  ASSERT_TRUE(CopyCompanion(L"NuvraWeb.exe", dir.Path(), L"NuvraWeb.exe"));
-  HANDLE process = running.Start(dir.Path() + L"NuvraWeb.exe");
+  HANDLE process = running.StartCopy(L"NuvraWeb.exe", dir.Path());
   ASSERT_TRUE(process != nullptr);
 
   HANDLE waitOnly = OpenProcess(SYNCHRONIZE, FALSE, GetProcessId(process));

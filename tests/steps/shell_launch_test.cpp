@@ -5,7 +5,10 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <process.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,66 @@ TEST_F(LaunchStepsTest, StartTheShellRefusesFailsTheStep) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_CANCELLED), GetLastError());
   EXPECT_EQ(0, logic_.StepLaunchBrowser());
   g_shellExecuteEx = saved;
+}
+
+// ---- A pin verb that never comes back ----
+
+// A shell that hangs on the verb until the test lets it go, then records
+// what it was asked, long after the step has gone on.
+HANDLE g_pinRelease = nullptr;
+HANDLE g_pinDone = nullptr;
+std::wstring g_pinSeen;
+
+HINSTANCE WINAPI HangingPin(HWND, const wchar_t* verb, const wchar_t* file, const wchar_t*,
+                            const wchar_t*, int) {
+  WaitForSingleObject(g_pinRelease, INFINITE);
+  g_pinSeen = std::wstring(verb) + L"|" + file;
+  SetEvent(g_pinDone);
+  return reinterpret_cast<HINSTANCE>(42);
+}
+
+struct PinCall {
+  std::wstring verb;
+  std::wstring link;
+};
+
+unsigned __stdcall CallPin(void* arg) {
+  PinCall* call = static_cast<PinCall*>(arg);
+  ShellPinShortcut(call->verb.c_str(), call->link.c_str(), 300);
+  // The caller's strings go away (and are overwritten first) as soon as the
+  // pin returns; the verb's thread must have copies of its own.
+  call->verb.assign(call->verb.size(), L'#');
+  call->link.assign(call->link.size(), L'#');
+  delete call;
+  return 0;
+}
+
+// The step waits for the verb a bounded time and goes on; the verb, still
+// running, later works on its own copy of the verb and the link path.
+TEST(ShellPinShortcut, GoesOnWhenTheShellHangsOnTheVerb) {
+  g_pinRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_pinDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const ShellExecuteFn saved = g_shellExecute;
+  g_shellExecute = &HangingPin;
+
+  const std::wstring link = L"C:\\Links\\Nuvra\u6e38\u620f\u6d4f\u89c8\u5668.lnk";
+  const DWORD start = GetTickCount();
+  HANDLE caller = reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, 0, CallPin, new PinCall{L"taskbarpin", link}, 0, nullptr));
+  ASSERT_TRUE(caller != nullptr);
+  const DWORD wait = WaitForSingleObject(caller, 5000);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), wait) << "the pin waited for the hanging verb";
+  if (wait == WAIT_OBJECT_0)
+    std::printf("the pin returned after %lu ms\n", static_cast<unsigned long>(GetTickCount() - start));
+
+  SetEvent(g_pinRelease);
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(g_pinDone, 5000));
+  EXPECT_EQ(L"taskbarpin|" + link, g_pinSeen);
+
+  WaitForSingleObject(caller, 5000);
+  CloseHandle(caller);
+  g_shellExecute = saved;
+  // The verb's thread may still be leaving; the events stay open for it.
 }
 
 // ---- Verbs by Windows version, seen through steps_verb_probe.exe ----

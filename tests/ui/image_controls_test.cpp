@@ -190,15 +190,29 @@ TEST_F(ImageButtonTest, StateChangesRepaintWithoutErasing) {
   m_button.m_prevWndProc = g_classProc;
 }
 
+// Each state writes its caption in its own colour: pixels of that colour
+// appear, and none of another state's.
 TEST_F(ImageButtonTest, CaptionIsDrawnInTheStateColour) {
+  const COLORREF captions[4] = {RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 255, 255),
+                                RGB(255, 0, 255)};
   m_button.m_text = L"OK";
-  m_button.m_textColor[0] = RGB(255, 255, 0);
-  Canvas canvas(kW, kH, RGB(1, 2, 3));
-  m_button.Draw(canvas.Dc(), m_backdrop);
-  bool sawText = false;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) sawText |= canvas.At(x, y) != kFrame0;
-  EXPECT_TRUE(sawText);
+  for (int i = 0; i < 4; ++i) m_button.m_textColor[i] = captions[i];
+  for (int state = 1; state <= 4; ++state) {
+    SCOPED_TRACE(testing::Message() << "state " << state);
+    m_button.m_state = state;
+    Canvas canvas(kW, kH, RGB(1, 2, 3));
+    m_button.Draw(canvas.Dc(), m_backdrop);
+    int counts[4] = {};
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        for (int i = 0; i < 4; ++i) counts[i] += canvas.At(x, y) == captions[i];
+    for (int i = 0; i < 4; ++i) {
+      if (i == state - 1)
+        EXPECT_GT(counts[i], 0) << "no caption in its colour";
+      else
+        EXPECT_EQ(0, counts[i]) << "caption in the colour of state " << i + 1;
+    }
+  }
 }
 
 TEST_F(ImageButtonTest, DestroyRestoresClassProcedureAndRemovesWindow) {
@@ -334,13 +348,21 @@ TEST_F(ImageCheckBoxTest, DestroyReleasesTheSpriteAndTheWindow) {
   EXPECT_EQ(4, m_box.m_state);
 }
 
+// A window that carries no control object (never attached, or its object
+// gone) is handled by the default procedure: it keeps working as a window.
 TEST(ImageControlProcs, WindowWithoutObjectGetsDefaultHandling) {
-  HWND window = CreateWindowExW(0, L"BUTTON", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+  HWND window = CreateWindowExW(0, L"BUTTON", L"before", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(nullptr, window);
+  const wchar_t* const texts[] = {L"button proc", L"check box proc"};
+  int i = 0;
   for (WNDPROC proc : {ImageButtonProc, ImageCheckBoxProc}) {
-    EXPECT_EQ(DefWindowProcW(window, WM_GETTEXTLENGTH, 0, 0),
-              proc(window, WM_GETTEXTLENGTH, 0, 0));
+    const wchar_t* text = texts[i++];
+    EXPECT_EQ(TRUE, proc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
+    wchar_t got[32] = {};
+    EXPECT_EQ(lstrlenW(text), proc(window, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(got)));
+    EXPECT_STREQ(text, got);
+    EXPECT_EQ(lstrlenW(text), proc(window, WM_GETTEXTLENGTH, 0, 0));
     EXPECT_EQ(0, proc(window, BM_GETCHECK, 0, 0));
   }
   DestroyWindow(window);

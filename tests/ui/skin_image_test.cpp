@@ -108,22 +108,45 @@ TEST(LoadSkinImage, BytesThatAreNotAPngGiveAnEmptyImage) {
   EXPECT_TRUE(canvas.AllAre(0, 0, 4, 4, kBackdrop));
 }
 
-TEST(LoadSkinImage, DecodedImageOutlivesHeapChurnAndDrawsLater) {
-  // The bytes behind the decoded stream must stay valid while the bitmap
-  // lives: load, churn the heaps, then draw.
+// Busy blocks of exactly `bytes` in the process heap, where a fixed global
+// memory block lives.
+int HeapBlocksOfSize(SIZE_T bytes) {
+  HANDLE heap = GetProcessHeap();
+  int count = 0;
+  HeapLock(heap);
+  PROCESS_HEAP_ENTRY entry = {};
+  while (HeapWalk(heap, &entry))
+    if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) && entry.cbData == bytes) ++count;
+  HeapUnlock(heap);
+  return count;
+}
+
+// GDI+ may read the bytes behind a decoded bitmap again at any time, so
+// the copy of the resource under the bitmap's stream must live exactly as
+// long as the bitmap: held while it lives, freed with it.  Wine decodes at
+// once, so drawing cannot show a block freed too early; the heap can.
+TEST(LoadSkinImage, ResourceCopyLivesExactlyAsLongAsTheImage) {
+  HMODULE self = GetModuleHandleW(nullptr);
+  HRSRC res = FindResourceW(self, MAKEINTRESOURCEW(IDP_CHECKBOX), L"png");
+  ASSERT_NE(nullptr, res);
+  const SIZE_T bytes = SizeofResource(self, res);
+  const int before = HeapBlocksOfSize(bytes);
+
   Gdiplus::Image* image = nullptr;
-  ASSERT_TRUE(LoadSkinImage(GetModuleHandleW(nullptr), IDP_CHECKBOX, &image));
+  ASSERT_TRUE(LoadSkinImage(self, IDP_CHECKBOX, &image));
   ImagePtr owned(image);
-  for (int i = 0; i < 200; ++i) {
-    HGLOBAL block = GlobalAlloc(GMEM_FIXED, 4096);
-    FillMemory(reinterpret_cast<void*>(block), 4096, 0xCD);
-    GlobalFree(block);
-  }
+  EXPECT_EQ(before + 1, HeapBlocksOfSize(bytes)) << "the copy is gone while the image lives";
+
   Canvas canvas(16, 16, RGB(255, 0, 255));
-  Gdiplus::Graphics surface(canvas.Dc());
-  EXPECT_EQ(Gdiplus::Ok, DrawImagePart(&surface, image, 0, 0, 16, 16, 0, 0, 16, 16));
-  surface.Flush(Gdiplus::FlushIntentionSync);
+  {
+    Gdiplus::Graphics surface(canvas.Dc());
+    EXPECT_EQ(Gdiplus::Ok, DrawImagePart(&surface, image, 0, 0, 16, 16, 0, 0, 16, 16));
+    surface.Flush(Gdiplus::FlushIntentionSync);
+  }
   EXPECT_FALSE(canvas.AllAre(0, 0, 16, 16, RGB(255, 0, 255)));
+
+  owned.reset();
+  EXPECT_EQ(before, HeapBlocksOfSize(bytes)) << "the copy outlives the image";
 }
 
 }  // namespace

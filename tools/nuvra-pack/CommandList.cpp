@@ -8,28 +8,28 @@
 namespace nuvra::pack {
 namespace {
 
-bool PrintRecord(const ArchiveRecord& record, void*) {
-  std::printf("%10u  ", static_cast<unsigned>(record.dataLength));
-  std::fwrite(record.name, 1, record.nameLength, stdout);
-  std::putchar('\n');
-  return true;
-}
+// Prints each record as it comes, so a damaged package shows how far it
+// is intact.
+class PrintingSink : public RecordSink {
+ public:
+  bool BeginRecord(const StreamRecord& record) override {
+    std::printf("%10u  ", static_cast<unsigned>(record.dataLength));
+    std::fwrite(record.name, 1, record.nameLength, stdout);
+    std::putchar('\n');
+    return true;
+  }
+  bool Content(const uint8_t*, size_t) override { return true; }
+  bool EndRecord() override { return true; }
+};
 
 }  // namespace
 
-int RunList(const std::string& file) {
-  LoadedPackage package;
-  if (!LoadPackage(file, &package)) return kExitBadInput;
-  // What could be decoded is still listed, so a damaged package shows how
-  // far it is intact.
-  size_t failedOffset = 0;
-  WalkEnd end = WalkArchive(package.archive.data(), package.archive.length(), PrintRecord,
-                            nullptr, &failedOffset);
+int RunList(const ReadArgs& args) {
+  PrintingSink printer;
+  PackageSummary summary;
+  int code = StreamPackageFile(args, &printer, &summary);
   std::fflush(stdout);
-  if (package.decode.status != DecodeStatus::Ok) return Fail(file, DecodeProblem(package));
-  if (!WalkSucceeded(end)) return Fail(file, WalkProblem(end, failedOffset));
-  if (end == WalkEnd::StrayBytes) ReportNote(file + ": " + WalkEndText(end));
-  return kExitOk;
+  return code;
 }
 
 }  // namespace nuvra::pack

@@ -1,13 +1,15 @@
-// nuvra-pack pack DIR -o FILE: one record per file, sorted by name,
-// compressed into a container.  No time stamp or other varying byte goes
+// nuvra-pack pack DIR -o FILE: one record per file, grouped by file type
+// (RecordOrder.h), compressed into a container, and its index beside it.  No time stamp or other varying byte goes
 // in, so the same payload always gives the same package.
 #include <cstdio>
 
+#include "engine/package/NameRules.h"
 #include "engine/package/PackageWriter.h"
 #include "tools/nuvra-pack/Commands.h"
 #include "tools/nuvra-pack/FileIo.h"
 #include "tools/nuvra-pack/PathUtil.h"
 #include "tools/nuvra-pack/ProgressLine.h"
+#include "tools/nuvra-pack/RecordOrder.h"
 #include "tools/nuvra-pack/ToolResult.h"
 
 namespace nuvra::pack {
@@ -20,8 +22,8 @@ bool ShowCompressing(uint64_t done, uint64_t total, void* context) {
 
 // A package written inside the payload folder would be packed by the next
 // run.
-bool OutputInsidePayload(const PackArgs& args) {
-  std::string outputFolder = RealPath(ParentFolder(args.output));
+bool InsidePayload(const std::string& output, const PackArgs& args) {
+  std::string outputFolder = RealPath(ParentFolder(output));
   std::string payload = RealPath(args.dir);
   return !outputFolder.empty() && !payload.empty() && IsInsideFolder(outputFolder, payload);
 }
@@ -47,12 +49,16 @@ int ReadArchive(const std::vector<PayloadFile>& files, ProgressLine* progress,
 }  // namespace
 
 int RunPack(const PackArgs& args) {
-  if (OutputInsidePayload(args)) {
-    return Fail(args.output, "lies inside the payload folder " + args.dir +
-                                 "; the next pack would include it");
+  const std::string indexPath = args.index.empty() ? DefaultIndexPath(args.output) : args.index;
+  for (const std::string& output : {args.output, indexPath}) {
+    if (InsidePayload(output, args)) {
+      return Fail(output, "lies inside the payload folder " + args.dir +
+                              "; the next pack would include it");
+    }
   }
   std::vector<PayloadFile> files;
   if (!ScanPayload(args.dir, args.scan, &files)) return kExitBadInput;
+  SortForCompression(&files);
 
   ProgressLine progress;
   ArchiveWriter writer;
@@ -67,8 +73,17 @@ int RunPack(const PackArgs& args) {
   progress.Finish();
   if (encoded.status != EncodeStatus::Ok) return Fail(args.dir, EncodeStatusText(encoded.status));
 
+  if (container.size() > kMaxPackageBytes) {
+    return Fail(args.dir, "packs into " + std::to_string(container.size()) +
+                              " bytes; the installer carries at most 1 GiB");
+  }
+  std::vector<uint8_t> index;
+  if (!BuildPackageIndex(container, writer.bytes().data(), writer.bytes().size(), &index)) {
+    return Fail(args.dir, "cannot index the archive");
+  }
   std::string error;
   if (!WriteFileReplacing(args.output, container, &error)) return Fail(args.output, error);
+  if (!WriteFileReplacing(indexPath, index, &error)) return Fail(indexPath, error);
   std::printf("%s: %zu files, %zu bytes packed into %zu\n", args.output.c_str(), files.size(),
               writer.bytes().size(), container.size());
   return kExitOk;

@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <map>
 
+#include "engine/package/NameRules.h"
 #include "engine/package/Package.h"
+#include "tools/nuvra-pack/PackageFile.h"
 #include "tools/nuvra-pack/PathUtil.h"
 #include "tools/nuvra-pack/ToolResult.h"
 
@@ -125,49 +126,24 @@ class Scanner {
   bool ok_ = true;
 };
 
-std::string FoldCase(const std::string& name) {
-  std::string folded = name;
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
-
-// Windows compares names without regard to case: "a.txt" and "A.TXT", or a
-// file "Res" beside a folder "res\", would land on the same file.
-bool CheckCaseCollisions(const std::string& root, const std::vector<PayloadFile>& files) {
-  std::map<std::string, std::string> seen;  // folded name -> name (files and folders)
-  bool ok = true;
+// Every name again as a set, with the installer's rules: a file beside a
+// folder of the same name, names equal but for case, the record count and
+// the archive size.
+bool CheckNameSet(const std::string& root, const std::vector<PayloadFile>& files) {
+  NameSetCheck check(PackRules(), /*refuseCaseVariants=*/true);
   for (const PayloadFile& file : files) {
-    for (size_t cut = file.name.find('\\'); cut != std::string::npos;
-         cut = file.name.find('\\', cut + 1)) {
-      std::string folder = file.name.substr(0, cut);
-      auto [it, added] = seen.emplace(FoldCase(folder), folder + "\\");
-      if (!added && it->second != folder + "\\") {
-        ReportProblem(root, "\"" + it->second + "\" and folder \"" + folder +
-                                "\\\" are the same name on Windows");
-        ok = false;
-      }
-    }
-    auto [it, added] = seen.emplace(FoldCase(file.name), file.name);
-    if (!added) {
-      ReportProblem(root, "\"" + it->second + "\" and \"" + file.name +
-                              "\" are the same name on Windows");
-      ok = false;
-    }
+    // Files of 4 GiB or more were refused already; count them as the most.
+    uint32_t size = file.size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(file.size);
+    if (check.Add(file.name.data(), file.name.size(), size) != NameRule::kOk) break;
   }
-  return ok;
+  if (check.Finish() == NameRule::kOk) return true;
+  ReportProblem(root, DescribeRefusal(check));
+  return false;
 }
 
-bool CheckTotals(const std::string& root, const std::vector<PayloadFile>& files,
-                 const ScanOptions& options) {
+bool CheckRequiredPrograms(const std::string& root, const std::vector<PayloadFile>& files,
+                           const ScanOptions& options) {
   bool ok = true;
-  uint64_t total = 0;
-  for (const PayloadFile& file : files) total += kRecordHeaderSize + file.name.size() + file.size;
-  if (total >= kFourGiB) {
-    ReportProblem(root, "payload archive of 4 GiB or more (the package holds less than 4 GiB)");
-    ok = false;
-  }
   if (!options.requirePrograms) return ok;
   for (const char* program : kRequiredPrograms) {
     bool found = std::any_of(files.begin(), files.end(),
@@ -184,6 +160,12 @@ bool CheckTotals(const std::string& root, const std::vector<PayloadFile>& files,
 
 }  // namespace
 
+NameRules PackRules() {
+  NameRules rules;
+  rules.dirChars = kDefaultDirChars;
+  return rules;
+}
+
 std::string RefusedNameReason(const std::string& name, bool allowNonAscii) {
   if (name.size() > kMaxArchiveNameBytes) {
     return "name is " + std::to_string(name.size()) +
@@ -194,16 +176,9 @@ std::string RefusedNameReason(const std::string& name, bool allowNonAscii) {
       return "non-ASCII name (the installer reads names in the machine's ANSI code page; "
              "--allow-non-ascii packs it anyway)";
     }
-    if (c < 0x20 || c == 0x7F) return "name holds a control character";
-    if (std::string("<>:\"|?*").find(static_cast<char>(c)) != std::string::npos) {
-      return std::string("name holds '") + static_cast<char>(c) +
-             "', which Windows file names cannot hold";
-    }
   }
-  if (!IsSafeArchiveName(name.data(), name.size())) {
-    return "name the installer refuses (a part that is empty, only dots and spaces, or a "
-           "device name such as NUL or COM1)";
-  }
+  NameRule rule = CheckArchiveName(name.data(), name.size(), PackRules());
+  if (rule != NameRule::kOk) return std::string("name with ") + NameRuleText(rule);
   return std::string();
 }
 
@@ -213,8 +188,8 @@ bool ScanPayload(const std::string& dir, const ScanOptions& options,
   bool ok = Scanner(dir, options, files).Run();
   std::sort(files->begin(), files->end(),
             [](const PayloadFile& a, const PayloadFile& b) { return a.name < b.name; });
-  ok = CheckCaseCollisions(dir, *files) && ok;
-  return CheckTotals(dir, *files, options) && ok;
+  ok = CheckNameSet(dir, *files) && ok;
+  return CheckRequiredPrograms(dir, *files, options) && ok;
 }
 
 }  // namespace nuvra::pack

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/package/NameRules.h"
+
 namespace nuvra::pack {
 
 struct PayloadFile {
@@ -28,8 +30,12 @@ extern const char* const kRequiredPrograms[3];
 bool ScanPayload(const std::string& dir, const ScanOptions& options,
                  std::vector<PayloadFile>* files);
 
-// The reason a single archive name cannot be installed, or empty when it
-// can.  Shared by the scan and by tests.
+// The installer's name rules as pack applies them: names must fit an
+// install directory of kDefaultDirChars characters.
+NameRules PackRules();
+
+// The reason a single archive name cannot be packed, or empty when it can.
+// Shared by the scan and by tests.
 std::string RefusedNameReason(const std::string& name, bool allowNonAscii);
 
 }  // namespace nuvra::pack
