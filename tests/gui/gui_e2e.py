@@ -164,7 +164,9 @@ class Suite:
 
     def check_installation(self, install_dir):
         unix_dir = self.wine.unix_path(install_dir)
-        same = subprocess.run(["diff", "-rq", str(self.wine.build / "payload-stage"), str(unix_dir)],
+        # Beside the payload step 0 keeps its manifest (checked by tests/e2e).
+        same = subprocess.run(["diff", "-rq", "-x", "NuvraInstall.lst",
+                               str(self.wine.build / "payload-stage"), str(unix_dir)],
                               capture_output=True, text=True)
         self.check("installed files equal the payload", same.returncode == 0, same.stdout.strip())
         location = self.wine.reg_value(UNINSTALL_KEY, "InstallLocation")
