@@ -1,5 +1,6 @@
 #include "engine/InstallManifest.h"
 
+#include "engine/DecimalText.h"
 #include "engine/package/NameRules.h"
 
 std::string FormatManifest(const std::vector<std::string>& names) {
@@ -57,7 +58,9 @@ bool StartsWithFolded(const std::wstring& text, const std::wstring& prefix) {
 }  // namespace
 
 bool IsTmpLeftoverOf(const std::wstring& entry, const std::wstring& name) {
-  static const std::wstring kTmp = L".tmp";
+  // Not a function-local static: its thread-safe initialisation would pull
+  // the run-time's exception and thread support into the installer.
+  const std::wstring kTmp = L".tmp";
   if (name.empty() || !StartsWithFolded(entry, name) || entry.size() < name.size() + kTmp.size())
     return false;
   if (!StartsWithFolded(entry.substr(entry.size() - kTmp.size()), kTmp)) return false;
@@ -72,5 +75,7 @@ bool IsTmpLeftoverOf(const std::wstring& entry, const std::wstring& name) {
 
 std::wstring TmpNameFor(const std::wstring& name, unsigned attempt) {
   if (attempt == 0) return name + L".tmp";
-  return name + L"." + std::to_wstring(attempt) + L".tmp";
+  std::wstring tmp = name + L".";
+  AppendDecimal(&tmp, attempt);
+  return tmp + L".tmp";
 }

@@ -92,6 +92,8 @@ TEST(Manifest, RecognisesTmpLeftoversOfAName) {
         << testing::PrintToString(std::wstring(c.entry));
   for (unsigned attempt : {0u, 1u, 57u})
     EXPECT_TRUE(IsTmpLeftoverOf(TmpNameFor(L"a.dll", attempt), L"a.dll")) << attempt;
+  EXPECT_EQ(L"a.dll.tmp", TmpNameFor(L"a.dll", 0));
+  EXPECT_EQ(L"a.dll.57.tmp", TmpNameFor(L"a.dll", 57));
 }
 
 }  // namespace

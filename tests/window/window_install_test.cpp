@@ -214,7 +214,7 @@ TEST_F(WindowTest, ARealInstallationShowsTheCompletionAndClosesTwoSecondsLater) 
       sawDone = true;
       markerAtDone = ReadMarker();
     }
-    return sawDone || ui_->m_showFailAdvice != FALSE;
+    return sawDone || ui_->m_showFailAdvice != FALSE || ui_->m_showFailFeedback != FALSE;
   }, 30000));
   const DWORD doneAt = GetTickCount();
   ASSERT_TRUE(ui_->m_showDone);
