@@ -1,14 +1,21 @@
 #!/bin/bash
 # The main job: installs what is missing, builds the installer from the
-# default sample payload and runs an installation under Wine.
+# default sample payload, then installs it under Wine the way a user does:
+# starts NuvraSetup.exe in the virtual display, clicks 一秒安装 and waits
+# until the window has closed and the process has ended.  Screenshots of
+# what the window showed go to build/main-job/; then it prints what the
+# installation left (uninstall entry, files, links).
 #
-# The installer window is not built yet, so NuvraSetup.exe starts, finds no
-# window to show and ends with exit code 0.  The installation itself runs
-# through run_steps.exe, which links the same engine and resources (the same
-# embedded package) and runs the step list the window would start with its
-# default options: 0, 1, 4, 5, 7, 8 (with 9 first when the browser runs).
+#   main-job.sh [--watch]
+#
+# --watch shows the window on the caller's X display ($DISPLAY) instead of
+# the virtual one (the same as NUVRA_DISPLAY=$DISPLAY); the clicks then move
+# the real pointer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--watch" ]; then
+  export NUVRA_DISPLAY=${DISPLAY:?--watch needs DISPLAY}
+fi
 
 bash scripts/bootstrap.sh
 cmake --preset host
@@ -18,6 +25,7 @@ cmake --build --preset win32
 
 BUILD=build/win32
 STATE=$BUILD/wine
+OUT=build/main-job
 RUN() { scripts/wine-run.sh "$STATE" "$@"; }
 
 echo
@@ -25,13 +33,9 @@ bash scripts/size-report.sh "$BUILD"
 "$BUILD/host-tools/nuvra-pack" verify "$BUILD/package/SetupPackage.bin" --index "$BUILD/package/SetupPackage.idx"
 
 echo
-echo "== NuvraSetup.exe (the installer window is not built yet: it exits at once)"
-RUN "$BUILD/bin/NuvraSetup.exe"
-echo "exit code $?"
-
-echo
-echo "== installation with the default options (run_steps.exe, same engine and package)"
-RUN "$BUILD/bin/run_steps.exe"
+echo "== NuvraSetup.exe under Wine: 一秒安装 clicked as a user would"
+rm -rf "$OUT"
+/usr/bin/python3 scripts/gui_driver.py "$BUILD" install "$OUT"
 
 echo
 echo "== what it left"
@@ -45,4 +49,11 @@ echo
 echo "links:"
 find "$STATE/prefix/drive_c/users" \( -name '*.lnk' -o -name '*.url' \) | sed "s|^$STATE/prefix/drive_c/||" | sort
 echo
-echo "main job done; the browser started by the installation runs until: scripts/wine-run.sh $STATE --stop"
+echo "screenshots: $(ls "$OUT" | tr '\n' ' ')in $OUT/"
+if [ -n "${NUVRA_DISPLAY:-}" ]; then
+  # Later runs get the virtual display again.
+  RUN --flush
+  echo "main job done; Wine ended on $NUVRA_DISPLAY (the browser with it)"
+else
+  echo "main job done; the browser started by the installation runs until: scripts/wine-run.sh $STATE --stop"
+fi

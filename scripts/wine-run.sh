@@ -11,6 +11,8 @@
 #   --stop   ends the Wine server (flushing the registry) and the display.
 #   EXE ...  runs EXE with ARGS and returns its exit code; starts what is
 #            missing first.
+# NUVRA_DISPLAY=:N shows the programs on that X display instead of the
+# virtual one (for example NUVRA_DISPLAY=$DISPLAY to watch them).
 set -u
 STATE=${1:?usage: wine-run.sh STATE_DIR --start|--stop|--flush|EXE [ARGS...]}
 shift
@@ -64,6 +66,8 @@ boot_prefix() {
   touch "$WINEPREFIX/.nuvra-ready-2"
 }
 
+x_display() { echo "${NUVRA_DISPLAY:-:$(cat "$STATE/display")}"; }
+
 start_all() {
   (
     flock 9
@@ -78,7 +82,7 @@ start_all() {
     # the first program and live as long as the server.  Started from here
     # they hold no caller's output open: started by a test program they would
     # keep its stderr pipe open, and ctest would wait for the server to end.
-    DISPLAY=":$(cat "$STATE/display")" wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true
+    DISPLAY="$(x_display)" wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true
   ) 9>"$STATE/lock"
 }
 
@@ -100,7 +104,7 @@ case "${1:-}" in
 esac
 
 start_all || exit 1
-export DISPLAY=":$(cat "$STATE/display")"
+export DISPLAY="$(x_display)"
 # Wine starts helpers of its own (the desktop process, services) from the
 # first program that needs them, and they inherit that program's output and
 # live as long as the server.  Handing them a file instead of our caller's

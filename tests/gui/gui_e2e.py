@@ -1,0 +1,380 @@
+#!/usr/bin/python3
+"""End-to-end suite of the installer window, driven as a person would.
+
+Runs the real NuvraSetup.exe of a win32 build tree under Wine, clicks at
+the window's client coordinates, compares screenshots with the skin as the
+window composes it, and reads the registry and the files it leaves.
+
+    gui_e2e.py BUILD_DIR [CASE ...]     (no CASE: every case, in order)
+"""
+import re
+import subprocess
+import sys
+import time
+import traceback
+from pathlib import Path
+
+TOP = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(TOP / "scripts"))
+import gui_driver as g  # noqa: E402
+
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\NuvraBrowser"
+PRODUCT_KEY = r"HKCU\SOFTWARE\NuvraBrowser"
+TRACE_KEY = PRODUCT_KEY + r"\Trace"
+MARKER = "INSTALLERROR"
+COMPAT_ROOT = (r"HKCU\Software\Microsoft\Windows NT\CurrentVersion\AppCompatFlags"
+               r"\Compatibility Assistant")
+COMPAT_KEY = COMPAT_ROOT + r"\Persisted"
+# A file: a directory below it can be neither created nor written.
+BLOCKER = r"C:\nuvra-gui-blocker"
+BLOCKED_DIR = BLOCKER + r"\NuvraBrowser" + "\\"
+BROWSER_LINK = "Nuvra游戏浏览器.lnk"
+LINKS = {  # where: glob below the user's folder
+    "desktop": f"Desktop/{BROWSER_LINK}",
+    "quick launch": f"AppData/Roaming/Microsoft/Internet Explorer/Quick Launch/{BROWSER_LINK}",
+    "programs": f"AppData/Roaming/Microsoft/Windows/Start Menu/Programs/{BROWSER_LINK}",
+}
+
+
+class Suite:
+    def __init__(self, build_dir):
+        self.wine = g.Wine(build_dir)
+        self.wine.start()
+        self.screen = g.Screen(self.wine.display)
+        self.user = self.wine.user_dir()
+        self.passed = self.failed = 0
+        self.installers = []
+
+    # --- reporting ---
+    def check(self, what, ok, detail=""):
+        if ok:
+            self.passed += 1
+            print(f"ok:   {what}", flush=True)
+        else:
+            self.failed += 1
+            print(f"FAIL: {what}{': ' + str(detail) if detail else ''}", flush=True)
+
+    def run_case(self, case):
+        print(f"== {case.__doc__.strip().splitlines()[0]}", flush=True)
+        started = time.monotonic()
+        try:
+            case(self)
+        except Exception as e:  # noqa: BLE001 - a broken case must not stop the others
+            self.check(f"{case.__name__} ran to its end", False, e)
+            traceback.print_exc(limit=3)
+        finally:
+            for installer in self.installers:
+                installer.kill()
+            self.installers.clear()
+        print(f"   ({time.monotonic() - started:.1f} s)", flush=True)
+
+    # --- the installer ---
+    def launch(self):
+        self.screen.park()
+        installer = g.Installer(self.wine, self.screen)
+        self.installers.append(installer)
+        return installer.launch()
+
+    def expect_exit(self, installer, what, timeout=120):
+        try:
+            code = installer.wait_exit(timeout)
+        except subprocess.TimeoutExpired:
+            code = "still running"
+        self.check(f"{what}: the process ends with 0", code == 0, f"exit code {code}")
+
+    def close(self, installer):
+        installer.click_button("close")
+        installer.wait_gone()
+        self.expect_exit(installer, "close button")
+
+    def watch_window(self):
+        """Starts window_watch.exe; returns (process, report file) once it
+        holds the window.  It times the window inside Wine: seen from X a
+        destroyed window may stay up to 2 s longer, as long as Wine waits
+        for a window manager that the virtual display does not have."""
+        report = self.wine.build / "gui-e2e" / "window-watch.txt"
+        report.parent.mkdir(parents=True, exist_ok=True)
+        report.unlink(missing_ok=True)
+        watch = self.wine.spawn(self.wine.build / "bin" / "gui_window_watch.exe", 120000,
+                                self.wine.windows_path(report))
+        g.wait_for("window_watch to find the window",
+                   lambda: report.exists() and report.read_text().strip(), 30)
+        return watch, report
+
+    def check_page(self, installer, page, what=None, timeout=20):
+        try:
+            image = installer.wait_page(page, timeout)
+            self.check(what or f"{page.name} as drawn", True)
+            return image
+        except AssertionError as e:
+            self.check(what or f"{page.name} as drawn", False, e)
+            return None
+
+    # --- state of the prefix ---
+    def links(self):
+        return {where: len(list(self.user.glob(pattern))) for where, pattern in LINKS.items()}
+
+    def browsers(self, command="NuvraBrowser.exe"):
+        """Process ids of a program running in this prefix."""
+        found = []
+        for proc in Path("/proc").iterdir():
+            try:
+                cmd = (proc / "cmdline").read_bytes()
+                if command.encode() not in cmd:
+                    continue
+                env = (proc / "environ").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            if f"WINEPREFIX={self.wine.prefix}".encode() in env:
+                found.append(int(proc.name))
+        return found
+
+    def end_browsers(self, also=()):
+        self.wine.run_batch([f"taskkill /f /im {name} >nul 2>&1" for name in
+                             (*also, "NuvraBrowser.exe", "NuvraUpdate.exe", "NuvraWeb.exe")])
+        g.wait_for("the browser to end", lambda: not self.browsers(), 20)
+
+    def trace(self, program):
+        value = self.wine.reg_value(TRACE_KEY, program)
+        return value[1] if value else None
+
+    def marker(self):
+        return self.wine.reg_value(PRODUCT_KEY, MARKER)
+
+    def set_marker(self, preset):
+        """preset: None (absent) or (type, data)."""
+        if preset:
+            self.wine.reg_set(PRODUCT_KEY, MARKER, *preset)
+        else:
+            self.wine.reg_delete(PRODUCT_KEY, MARKER)
+
+    def reset(self):
+        """No installer, browser, installation, links, traces or marker."""
+        self.end_browsers(also=["NuvraSetup.exe"])
+        self.wine.run_batch([f'reg delete "{key}" /f >nul 2>&1'
+                             for key in (UNINSTALL_KEY, TRACE_KEY, COMPAT_ROOT)]
+                            + [f'reg delete "{PRODUCT_KEY}" /v {MARKER} /f >nul 2>&1'])
+        for link in self.user.glob(f"**/{BROWSER_LINK}"):
+            link.unlink()
+        for link in self.user.glob("**/卸载Nuvra游戏浏览器.lnk"):
+            link.unlink()
+        subprocess.run(["rm", "-rf", str(self.wine.unix_path(self.wine.default_install_dir()))],
+                       check=True)
+        self.wine.unix_path(BLOCKER).unlink(missing_ok=True)
+
+    def check_installation(self, install_dir):
+        unix_dir = self.wine.unix_path(install_dir)
+        # Beside the payload step 0 keeps its manifest (checked by tests/e2e).
+        same = subprocess.run(["diff", "-rq", "-x", "NuvraInstall.lst",
+                               str(self.wine.build / "payload-stage"), str(unix_dir)],
+                              capture_output=True, text=True)
+        self.check("installed files equal the payload", same.returncode == 0, same.stdout.strip())
+        location = self.wine.reg_value(UNINSTALL_KEY, "InstallLocation")
+        self.check("uninstall entry names the install directory",
+                   location == ("REG_SZ", install_dir), location)
+
+
+# --- cases ---------------------------------------------------------------------------
+
+def main_page_gate_and_custom_page(s):
+    """Main page, licence gate, custom page and back"""
+    s.reset()
+    inst = s.launch()
+    s.check_page(inst, g.main_page())
+    left, top, width, height = inst.geometry()
+    area = s.screen.work_area()
+    s.check("window is 600 x 400", (width, height) == g.MAIN_SIZE, (width, height))
+    centre = ((area[0] + area[2]) // 2 - width // 2, (area[1] + area[3]) // 2 - height // 2)
+    s.check("window is centred in the work area", (left, top) == centre,
+            f"at {(left, top)}, centre {centre}")
+    s.check("window is topmost", inst.topmost())
+
+    # With the licence box unchecked neither install button does anything:
+    # the clicks are handled in order, so once the box shows checked again
+    # both were handled, and the main page must still be there.
+    inst.click_checkbox("license")
+    s.check_page(inst, g.main_page(license_checked=False), "licence box unchecked by a click")
+    inst.click_button("install")
+    inst.click_button("custom-install")
+    inst.click_checkbox("license")
+    s.check_page(inst, g.main_page(), "with the licence unchecked neither install button acts")
+    s.check("no installation started", s.wine.reg_values(UNINSTALL_KEY) is None)
+
+    inst.click_button("custom-install")
+    s.check_page(inst, g.custom_page())
+    s.check("custom page is 600 x 464", inst.geometry()[2:] == g.CUSTOM_SIZE, inst.geometry())
+    inst.click_button("back")
+    s.check_page(inst, g.main_page(), "back: main page again")
+    s.check("back: 600 x 400 at the same place", inst.geometry() == (left, top, width, height),
+            inst.geometry())
+    s.close(inst)
+    s.check("compatibility key absent: not created",
+            s.wine.reg_values(COMPAT_KEY) is None)
+
+
+def options_take_effect(s):
+    """Options changed on the custom page by boxes and labels take effect"""
+    s.reset()
+    s.set_marker(("REG_SZ", "1"))
+    inst = s.launch()
+    s.check_page(inst, g.main_page())
+    inst.click_button("custom-install")
+    s.check_page(inst, g.custom_page())
+    changes = [  # option, clicked on, state after
+        ("desktop", "label", False),
+        ("taskbar", "box", False),
+        ("default-browser", "label", True),
+        ("user-experience", "box", True),
+    ]
+    for option, on, _ in changes:
+        (inst.click_label if on == "label" else inst.click_checkbox)(option)
+    s.check_page(inst, g.custom_page(**{o: state for o, _, state in changes}),
+                 "every click toggled its box")
+    inst.click_button("install-now")
+    s.check_page(inst, g.caption_page(g.DONE_CAPTION), "install-now: completion caption", 120)
+    inst.wait_gone()
+    s.expect_exit(inst, "installation")
+    links = s.links()
+    s.check("desktop shortcut off: no desktop link", links["desktop"] == 0, links)
+    s.check("taskbar off: no Quick Launch link", links["quick launch"] == 0, links)
+    s.check("Programs link made", links["programs"] == 1, links)
+    s.check("default browser on: the control program ran /SetDefBrowser",
+            g.wait_for("NuvraCtrl's trace", lambda: s.trace("NuvraCtrl.exe"), 10) == "/SetDefBrowser")
+    s.check("completed installation deleted a REG_SZ marker", s.marker() is None, s.marker())
+
+
+def running_browser_second_copy_and_close(s):
+    """Running-browser warning, a second copy, the close button, the compatibility mark"""
+    if not s.browsers():
+        s.reset()
+        s.wine.spawn(s.wine.build / "payload-stage" / "NuvraBrowser.exe")
+    g.wait_for("a running browser", s.browsers, 20)
+    s.wine.reg_add_key(COMPAT_KEY)
+    inst = s.launch()
+    s.check_page(inst, g.main_page(warning=True), "main page with the warning")
+
+    def warning_shown():
+        image = inst.shot()
+        return image is not None and g.count_colour(image, g.box(*g.RUNNING_WARNING), "red") > 30
+    try:
+        shown = g.wait_for("the warning in red", warning_shown, 10)
+    except TimeoutError:
+        shown = False
+    s.check("running-browser warning shown in red while the browser runs", shown)
+    s.end_browsers()
+    s.check_page(inst, g.main_page(), "warning gone after the browser ended")
+
+    placed = inst.geometry()
+    inst.click_button("minimize")
+    g.wait_for("the window to be minimised", inst.iconic, 10)
+    second = g.Installer(s.wine, s.screen)
+    s.installers.append(second)
+    second.proc = s.wine.spawn(second.exe)
+    s.expect_exit(second, "second copy", 60)
+    s.check("second copy restored the first copy's window",
+            g.wait_for("the first window restored", lambda: not inst.iconic(), 10))
+    s.check_page(inst, g.main_page(), "first copy's main page after the second copy")
+    s.check("restored window in its place", inst.geometry() == placed, inst.geometry())
+
+    s.close(inst)
+    path = s.wine.windows_path(inst.exe)
+    mark = (s.wine.reg_values(COMPAT_KEY) or {}).get(path)
+    s.check("compatibility key present: REG_DWORD 1 under the program's path",
+            mark == ("REG_DWORD", "0x1"), mark)
+
+
+def failure_text(image, explain=False):
+    """"advice" or "feedback" by the colours of the lines in their places."""
+    if image is None:
+        return "no window" if explain else None
+    advice = [g.count_colour(image, g.box(*line), "red") for line in g.ADVICE_LINES]
+    title = g.count_colour(image, g.box(*g.FEEDBACK_TITLE), "blue")
+    link = g.count_colour(image, g.box(*g.FEEDBACK_LINK), "red")
+    if min(advice) > 20 and title == 0:
+        return "advice"
+    if title > 20 and link > 20 and advice[0] == 0:
+        return "feedback"
+    return f"red advice lines {advice}, blue title {title}, red link {link}" if explain else None
+
+
+def failure_pages(s):
+    """A failed installation: advice page, feedback page, the marker"""
+    s.reset()
+    s.wine.unix_path(BLOCKER).write_text("a file, not a folder\n")
+    rows = [  # marker before, page, marker after
+        (None, "advice", ("REG_DWORD", "0x1")),
+        ("kept", "feedback", ("REG_DWORD", "0x1")),
+        (("REG_SZ", "1"), "advice", ("REG_DWORD", "0x1")),
+        (("REG_DWORD", "0"), "advice", ("REG_DWORD", "0x1")),
+    ]
+    for before, page, after in rows:
+        if before != "kept":
+            s.set_marker(before)
+        inst = s.launch()
+        inst.click_button("custom-install")
+        s.check_page(inst, g.custom_page())
+        x, y, w, h = g.DIR_EDIT
+        inst.type_into(x + w // 2, y + h // 2, BLOCKED_DIR)
+        inst.click_button("install-now")
+        s.check_page(inst, g.failure_page(), f"marker {before}: a failure page", 60)
+        # The window writes the page's text right after its background.
+        try:
+            shown = g.wait_for("a failure page's text", lambda: failure_text(inst.shot()), 10)
+        except TimeoutError:
+            shown = f"neither: {failure_text(inst.shot(), True)}"
+        s.check(f"marker {before}: the {page} page", shown == page, shown)
+        s.check(f"marker {before}: afterwards {after}", s.marker() == after, s.marker())
+        s.check(f"marker {before}: nothing installed", s.wine.reg_values(UNINSTALL_KEY) is None)
+        s.close(inst)
+
+
+def one_click_installation(s):
+    """One-click installation with the default options"""
+    s.reset()
+    s.set_marker(("REG_DWORD", "1"))
+    inst = s.launch()
+    watch, report = s.watch_window()
+    g.one_click_install(inst, s.wine.build / "gui-e2e")
+    s.check("completion caption seen", True)
+    inst.wait_gone()
+    watch.wait(60)
+    timed = re.search(r"entry_to_gone_ms=(\d+)", report.read_text())
+    s.check("window closed about 2 s after the uninstall entry was written",
+            timed and 1900 <= int(timed.group(1)) <= 3500, report.read_text().split())
+    try:
+        code = inst.wait_exit(120)
+    except subprocess.TimeoutExpired:
+        code = "still running"
+    links = s.links()
+    s.check("process ends with 0 after the worker", code == 0, f"exit code {code}")
+    s.check("every link made before the process ended",
+            links == {"desktop": 1, "quick launch": 1, "programs": 1}, links)
+    s.check_installation(s.wine.default_install_dir())
+    s.check("browser started with -Setup",
+            g.wait_for("the browser's trace", lambda: s.trace("NuvraBrowser.exe"), 20) == "-Setup")
+    s.check("default browser off: the control program did not run", s.trace("NuvraCtrl.exe") is None)
+    s.check("completed installation deleted a REG_DWORD marker", s.marker() is None, s.marker())
+
+
+CASES = [main_page_gate_and_custom_page, options_take_effect,
+         running_browser_second_copy_and_close, failure_pages, one_click_installation]
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 1
+    chosen = [c for c in CASES if len(argv) == 2 or c.__name__ in argv[2:]]
+    started = time.monotonic()
+    suite = Suite(argv[1])
+    for case in chosen:
+        suite.run_case(case)
+    suite.reset()
+    suite.wine.end_watching()
+    print(f"{suite.passed} passed, {suite.failed} failed "
+          f"in {time.monotonic() - started:.0f} s")
+    return 0 if suite.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
