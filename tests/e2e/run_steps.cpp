@@ -1,8 +1,10 @@
 // run_steps: runs an installation the way the installer window starts one,
 // without the window: builds the default step list (9 when a browser is
 // running, then 0, 1, 4, 5, 7, 8, with 3 after 1 when asked), starts the
-// install worker and prints each step's report.  Used by the main job and
-// the end-to-end test until the installer window exists.
+// install worker and prints each step's report.  The engine's end-to-end
+// test (install_e2e.sh) drives it, so that step lists the window's own
+// suite does not reach (a second installation over a running browser) run
+// against the real package.
 //
 //   run_steps.exe [--dir DIR] [--default-browser] [--steps 0,1,...]
 //
