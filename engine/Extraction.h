@@ -79,7 +79,8 @@ int WritePackageFile(const PackageSource& source, const std::wstring& path);
 // ---- The plan: everything checked before the install directory changes ----
 
 struct InstallPlan {
-  std::vector<std::wstring> newFiles;   // the package's names, archive order, once each
+  std::vector<std::wstring> recordNames;  // every record's name, archive order
+  std::vector<std::wstring> newFiles;     // the same names once each
   // What the previous installation left: files to remove (relative names),
   // and for a manifest the folders they lived in, deepest first, removed
   // when empty.  Without a manifest (an earlier installer version) folders
@@ -180,12 +181,13 @@ bool PassesThroughLink(const std::wstring& dir, const std::wstring& relative);
 // ---- Decoding and writing (UnpackPackage.cpp) ----
 
 // Decodes the package copy at `packagePath` in pieces and writes each
-// archived file below `dir` as its record comes out, as a new file (a file
-// of the name is moved out of it first, so that neither a hard link nor a
-// file pending deletion is written into).  Each record must be the index's
-// next one.
+// archived file below `dir` as its record comes out, into a new file (a
+// file of the name is moved out of it first, so that neither a hard link
+// nor a file pending deletion is written into) created ahead of it
+// (NewFileQueue.h).  Each record must be the index's next one, named as
+// the plan's record names say.
 bool UnpackPackage(const std::wstring& packagePath, const std::wstring& dir,
-                   const nuvra::PackageIndex& index);
+                   const nuvra::PackageIndex& index, const InstallPlan& plan);
 
 // Polls every 100 ms until the file `path` exists (a folder of that name
 // does not count); false (ERROR_FILE_NOT_FOUND) once `timeoutMs` have

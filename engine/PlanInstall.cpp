@@ -62,6 +62,7 @@ bool CheckNames(const std::wstring& dir, const nuvra::PackageIndex& index, Insta
                             std::end(reserved))
       return Fail(ERROR_INVALID_DATA);
     plan->bytesNeeded += entry.dataLength;
+    plan->recordNames.push_back(name);
     if (seen.insert(folded).second) plan->newFiles.push_back(name);
   }
   return true;

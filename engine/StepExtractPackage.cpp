@@ -70,7 +70,7 @@ int ExtractPackage(const std::wstring& dir, const std::wstring& installer, DWORD
       !WritePackageFile(source, packagePath))
     return 0;
 
-  const bool unpacked = UnpackPackage(packagePath, dir, source.index) &&
+  const bool unpacked = UnpackPackage(packagePath, dir, source.index, plan) &&
                         WaitForFile(dir + kBrowserExeName, waitMs);
   // The copy goes whether or not unpacking worked; the step's own failure
   // code is what the caller sees.

@@ -1,16 +1,16 @@
 // Decoding the package copy in pieces and writing each archived file below
 // the install directory as its record comes out of the decoder.  Memory
 // stays at the decoder's window and one read buffer, whatever the size of
-// the package.  One thread decodes and writes: a second thread that
-// writes while this one decodes (handing over 1 MiB buffers) was measured
-// under Wine on a two-core machine, busy or quiet, and was no faster,
-// since creating and closing files waits on the Wine server either way;
-// it only cost 4 MiB more.
+// the package.  This thread decodes and writes; the files are created
+// ahead of it on a thread of their own (NewFileQueue.h).  Handing the
+// writing itself to a second thread (in 1 MiB buffers) was measured under
+// Wine as no faster and 4 MiB larger: it is creating a file that waits,
+// not writing it.
 #include <memory>
 #include <new>
 
 #include "engine/Extraction.h"
-#include "engine/PathRules.h"
+#include "engine/NewFileQueue.h"
 #include "engine/package/PackageStream.h"
 
 namespace {
@@ -40,34 +40,13 @@ class FileInput : public nuvra::PackageInput {
   DWORD error_ = ERROR_SUCCESS;
 };
 
-// Writes each record as a new file: its folders first (never through a
-// link below the install directory), whatever has its name moved out of
-// the way, then the content piece by piece.
+// Writes each record into the next new file of the queue, piece by piece.
 class InstalledFileSink : public nuvra::RecordSink {
  public:
-  explicit InstalledFileSink(const std::wstring& dir) : dir_(dir) {}
+  explicit InstalledFileSink(NewFileQueue* files) : files_(files) {}
 
-  bool BeginRecord(const nuvra::StreamRecord& record) override {
-    wchar_t name[kPathBufferChars];
-    const int chars = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED | MB_ERR_INVALID_CHARS,
-                                          record.name, record.nameLength, name,
-                                          static_cast<int>(kPathBufferChars - 1));
-    if (chars <= 0) return Fail(ERROR_INVALID_DATA);
-    const std::wstring path = dir_ + std::wstring(name, chars);
-    if (!FitsPathBuffer(path)) return Fail(ERROR_FILENAME_EXCED_RANGE);
-    // Records come folder by folder: a folder made (and checked) for the
-    // previous file needs no second look.
-    const std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
-    if (folder != lastFolder_) {
-      if (!CreateDirectoryPath(path, dir_)) return Fail(GetLastError());
-      lastFolder_ = folder;
-    }
-    // A new file: never a write into a file that a hard link shares or
-    // that another process is about to delete.  Whatever has the name is
-    // moved out of the way first (a fresh installation finds nothing).
-    if (!CreateNewFile(path) && (!FreeFileName(path) || !CreateNewFile(path)))
-      return Fail(GetLastError());
-    return true;
+  bool BeginRecord(const nuvra::StreamRecord&) override {
+    return files_->Take(&file_) ? true : Fail(GetLastError());
   }
 
   bool Content(const uint8_t* data, size_t length) override {
@@ -89,14 +68,8 @@ class InstalledFileSink : public nuvra::RecordSink {
     error_ = error;
     return false;
   }
-  bool CreateNewFile(const std::wstring& path) {
-    file_.Reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file_.Valid();
-  }
 
-  const std::wstring& dir_;
-  std::wstring lastFolder_;
+  NewFileQueue* files_;
   ScopedFile file_;
   DWORD error_ = ERROR_SUCCESS;
 };
@@ -104,12 +77,15 @@ class InstalledFileSink : public nuvra::RecordSink {
 }  // namespace
 
 bool UnpackPackage(const std::wstring& packagePath, const std::wstring& dir,
-                   const nuvra::PackageIndex& index) {
+                   const nuvra::PackageIndex& index, const InstallPlan& plan) {
   ScopedFile package(CreateFileW(packagePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!package) return false;
   FileInput input(package.Get());
-  InstalledFileSink sink(dir);
+  // Ahead only when no name repeats: a repeated name's file is created
+  // after the earlier one was written and closed.
+  NewFileQueue files(dir, plan.recordNames, plan.newFiles.size() == plan.recordNames.size());
+  InstalledFileSink sink(&files);
   nuvra::StreamOptions options;
   options.index = &index;
   const nuvra::StreamStatus status = nuvra::StreamPackage(&input, options, &sink);

@@ -390,6 +390,44 @@ TEST(ExtractPackage, FailsWithoutAPackageOrItsIndex) {
   }
 }
 
+// Files are created ahead of the decoder.  A record that turns out not to
+// be the index's fails the step there: the files made ahead for the
+// records after it are taken away again, the written ones stay.
+TEST(ExtractPackage, AFailureHalfWayLeavesNoFileMadeAheadOfIt) {
+  // The large first record keeps the decoder busy while the files are made.
+  const Records archive = {{"NuvraBrowser.exe", std::string(8 << 20, 'b')},
+                           {"a.dll", "a"}, {"b.dll", "b"}, {"plugins\\c.dll", "c"},
+                           {"d.dll", "d"}};
+  Records indexed = archive;
+  indexed[2].name = "q.dll";
+  Installer installer(MakeContainer(MakeArchive(archive)), Records(), indexed);
+  TempDir dir;
+  EXPECT_EQ(ExtractPackage(dir.path(), installer.path()), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  EXPECT_EQ(FileText(dir / L"a.dll"), "a");
+  for (const wchar_t* never : {L"q.dll", L"b.dll", L"plugins\\c.dll", L"d.dll"})
+    EXPECT_FALSE(FileExists(dir / never)) << testing::PrintToString(std::wstring(never));
+}
+
+// A name that repeats is written by each of its records in turn, the last
+// one staying: its file is made only once the earlier one is closed, so
+// the earlier one is never moved aside while still open.
+TEST(ExtractPackage, ARepeatedNameKeepsItsLastRecord) {
+  // The first a.dll is large enough to be still open while later files
+  // could be made.
+  Installer installer(Records{{"NuvraBrowser.exe", "b"}, {"a.dll", std::string(8 << 20, 'f')},
+                              {"res\\x.png", "x"}, {"a.dll", "second"}});
+  TempDir dir;
+  ASSERT_EQ(ExtractPackage(dir.path(), installer.path()), 1) << GetLastError();
+  EXPECT_EQ(FileText(dir / L"a.dll"), "second");
+  EXPECT_EQ(FileText(dir / L"res\\x.png"), "x");
+  std::vector<std::wstring> names = Listing(dir.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"NuvraBrowser.exe", L"NuvraInstall.lst", L"a.dll",
+                                              L"res"}));
+  EXPECT_EQ(PendingRenames().find(dir / L"a.dll"), std::wstring::npos) << PendingRenames();
+}
+
 // The data-safety table.  Each row prepares the install directory `dir`
 // (and `outside`, a folder beside it), installs the sound package over it
 // and checks what the user must find afterwards.
