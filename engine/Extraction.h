@@ -181,10 +181,10 @@ bool PassesThroughLink(const std::wstring& dir, const std::wstring& relative);
 // ---- Decoding and writing (UnpackPackage.cpp) ----
 
 // Decodes the package copy at `packagePath` in pieces and writes each
-// archived file below `dir` as its record comes out, into a new file (a
-// file of the name is moved out of it first, so that neither a hard link
-// nor a file pending deletion is written into) created ahead of it
-// (NewFileQueue.h).  Each record must be the index's next one, named as
+// archived file below `dir` as its record comes out, on a thread of its
+// own (FileWriterThread.h), into a new file (a file of the name is moved
+// out of it first, so that neither a hard link nor a file pending deletion
+// is written into).  Each record must be the index's next one, named as
 // the plan's record names say.
 bool UnpackPackage(const std::wstring& packagePath, const std::wstring& dir,
                    const nuvra::PackageIndex& index, const InstallPlan& plan);

@@ -1,16 +1,13 @@
 // Decoding the package copy in pieces and writing each archived file below
 // the install directory as its record comes out of the decoder.  Memory
 // stays at the decoder's window and one read buffer, whatever the size of
-// the package.  This thread decodes and writes; the files are created
-// ahead of it on a thread of their own (NewFileQueue.h).  Handing the
-// writing itself to a second thread (in 1 MiB buffers) was measured under
-// Wine as no faster and 4 MiB larger: it is creating a file that waits,
-// not writing it.
+// the package.  This thread decodes; the files are made and written on a
+// thread of their own (FileWriterThread.h) straight from the window.
 #include <memory>
 #include <new>
 
 #include "engine/Extraction.h"
-#include "engine/NewFileQueue.h"
+#include "engine/FileWriterThread.h"
 #include "engine/package/PackageStream.h"
 
 namespace {
@@ -40,38 +37,24 @@ class FileInput : public nuvra::PackageInput {
   DWORD error_ = ERROR_SUCCESS;
 };
 
-// Writes each record into the next new file of the queue, piece by piece.
-class InstalledFileSink : public nuvra::RecordSink {
+// Hands each record to the writer thread: its file, its content pieces
+// (pointers into the decoder's window, which waits for the writer before it
+// starts over) and its end.
+class InstalledFileSink : public nuvra::RecordSink, public nuvra::WindowListener {
  public:
-  explicit InstalledFileSink(NewFileQueue* files) : files_(files) {}
+  explicit InstalledFileSink(FileWriterThread* writer) : writer_(writer) {}
 
-  bool BeginRecord(const nuvra::StreamRecord&) override {
-    return files_->Take(&file_) ? true : Fail(GetLastError());
+  bool BeginRecord(const nuvra::StreamRecord& record) override {
+    return writer_->BeginFile(record.number);
   }
-
   bool Content(const uint8_t* data, size_t length) override {
-    DWORD written = 0;
-    if (!WriteFile(file_.Get(), data, static_cast<DWORD>(length), &written, nullptr))
-      return Fail(GetLastError());
-    return written == length ? true : Fail(ERROR_DISK_FULL);
+    return writer_->Write(data, length);
   }
-
-  bool EndRecord() override {
-    file_.Reset();
-    return true;
-  }
-
-  DWORD error() const { return error_; }
+  bool EndRecord() override { return writer_->EndFile(); }
+  void ReleasePieces() override { writer_->WaitForAll(); }
 
  private:
-  bool Fail(DWORD error) {
-    error_ = error;
-    return false;
-  }
-
-  NewFileQueue* files_;
-  ScopedFile file_;
-  DWORD error_ = ERROR_SUCCESS;
+  FileWriterThread* writer_;
 };
 
 }  // namespace
@@ -82,16 +65,17 @@ bool UnpackPackage(const std::wstring& packagePath, const std::wstring& dir,
                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!package) return false;
   FileInput input(package.Get());
-  // Ahead only when no name repeats: a repeated name's file is created
-  // after the earlier one was written and closed.
-  NewFileQueue files(dir, plan.recordNames, plan.newFiles.size() == plan.recordNames.size());
-  InstalledFileSink sink(&files);
+  FileWriterThread writer(dir, plan.recordNames);
+  InstalledFileSink sink(&writer);
   nuvra::StreamOptions options;
   options.index = &index;
+  options.windowListener = &sink;
   const nuvra::StreamStatus status = nuvra::StreamPackage(&input, options, &sink);
-  if (nuvra::StreamSucceeded(status)) return true;
+  // The stream has released its window: every step handed over is done.
+  const bool written = writer.Finish();
+  if (nuvra::StreamSucceeded(status)) return written;
   switch (status) {
-    case nuvra::StreamStatus::kStopped: SetLastError(sink.error()); break;
+    case nuvra::StreamStatus::kStopped: SetLastError(writer.error()); break;
     case nuvra::StreamStatus::kInputError: SetLastError(input.error()); break;
     case nuvra::StreamStatus::kOutOfMemory:
     case nuvra::StreamStatus::kWindowTooLarge: SetLastError(ERROR_NOT_ENOUGH_MEMORY); break;

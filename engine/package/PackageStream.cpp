@@ -35,6 +35,8 @@ void ArchiveStream::Release() {
     std::free(decoder_);
     decoder_ = nullptr;
   }
+  if (window_ != nullptr && options_.windowListener != nullptr)
+    options_.windowListener->ReleasePieces();
   std::free(window_);
   window_ = nullptr;
 }
@@ -129,7 +131,10 @@ StreamStatus ArchiveStream::Open(PackageInput* input, const StreamOptions& optio
 bool ArchiveStream::Decode() {
   CLzmaDec* state = &decoder_->state;
   if (state->dicPos == windowSize_) {
-    state->dicPos = 0;  // everything handed out: start the window over
+    // Everything handed out: start the window over, once whoever holds
+    // pieces of it is done with them.
+    if (options_.windowListener != nullptr) options_.windowListener->ReleasePieces();
+    state->dicPos = 0;
     readPos_ = 0;
   }
   uint64_t wanted = uint64_t{unpackedSize_} - produced_;

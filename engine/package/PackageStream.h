@@ -80,6 +80,17 @@ inline bool StreamSucceeded(StreamStatus s) {
 // 32-bit installer ample room.  Packages of this tool use 16 MiB.
 constexpr size_t kDefaultMaxWindow = size_t{64} << 20;
 
+// Told before the bytes of the window change: the decoder starts it over
+// (overwriting every content piece handed out so far), or the stream ends,
+// fails or stops and frees it.  A reader that keeps pieces instead of
+// copying them (to write them on another thread) is done with them when
+// ReleasePieces returns.
+class WindowListener {
+ public:
+  virtual ~WindowListener() = default;
+  virtual void ReleasePieces() = 0;
+};
+
 struct StreamOptions {
   size_t maxWindow = kDefaultMaxWindow;
   // Decode at most this many bytes per decoder call (0: as much as fits
@@ -88,6 +99,9 @@ struct StreamOptions {
   // When set, every record must be the index's next one (name and size),
   // and the archive must hold exactly its records.
   const PackageIndex* index = nullptr;
+  // When set, content pieces stay valid until it is told to release them
+  // (else only until the next call).
+  WindowListener* windowListener = nullptr;
 };
 
 struct StreamRecord {

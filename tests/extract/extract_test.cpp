@@ -36,10 +36,12 @@ std::vector<uint8_t> MakeArchive(const Records& records) {
   return writer.Take();
 }
 
-std::vector<uint8_t> MakeContainer(const std::vector<uint8_t>& archive) {
+std::vector<uint8_t> MakeContainer(const std::vector<uint8_t>& archive,
+                                   uint32_t dictionary = nuvra::kPackageDictionarySize) {
   std::vector<uint8_t> container;
-  EXPECT_EQ(nuvra::EncodeContainer(archive.data(), archive.size(), nuvra::EncodeOptions(),
-                                   &container).status,
+  nuvra::EncodeOptions options;
+  options.lzma.dictionarySize = dictionary;
+  EXPECT_EQ(nuvra::EncodeContainer(archive.data(), archive.size(), options, &container).status,
             nuvra::EncodeStatus::Ok);
   return container;
 }
@@ -390,23 +392,46 @@ TEST(ExtractPackage, FailsWithoutAPackageOrItsIndex) {
   }
 }
 
-// Files are created ahead of the decoder.  A record that turns out not to
-// be the index's fails the step there: the files made ahead for the
-// records after it are taken away again, the written ones stay.
-TEST(ExtractPackage, AFailureHalfWayLeavesNoFileMadeAheadOfIt) {
-  // The large first record keeps the decoder busy while the files are made.
-  const Records archive = {{"NuvraBrowser.exe", std::string(8 << 20, 'b')},
-                           {"a.dll", "a"}, {"b.dll", "b"}, {"plugins\\c.dll", "c"},
-                           {"d.dll", "d"}};
-  Records indexed = archive;
-  indexed[2].name = "q.dll";
-  Installer installer(MakeContainer(MakeArchive(archive)), Records(), indexed);
+// The files are written on a thread of their own.  A file that cannot be
+// made there (another process holds the name and shares nothing) fails
+// the step with that error, and the writing stops: the files before it
+// are written, no later one is made.
+TEST(ExtractPackage, AFileThatCannotBeMadeStopsTheWriting) {
+  // The large first record keeps the decoder ahead of the writer.
+  Installer installer(Records{{"NuvraBrowser.exe", std::string(8 << 20, 'b')},
+                              {"a.dll", "a"}, {"held.dll", "new"}, {"plugins\\c.dll", "c"},
+                              {"d.dll", "d"}});
   TempDir dir;
-  EXPECT_EQ(ExtractPackage(dir.path(), installer.path()), 0);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  ASSERT_TRUE(PutFile(dir / L"held.dll", "held"));
+  {
+    OpenFile held(dir / L"held.dll", 0);
+    EXPECT_EQ(ExtractPackage(dir.path(), installer.path()), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  }
   EXPECT_EQ(FileText(dir / L"a.dll"), "a");
-  for (const wchar_t* never : {L"q.dll", L"b.dll", L"plugins\\c.dll", L"d.dll"})
+  EXPECT_EQ(FileText(dir / L"held.dll"), "held");
+  for (const wchar_t* never : {L"plugins\\c.dll", L"d.dll"})
     EXPECT_FALSE(FileExists(dir / never)) << testing::PrintToString(std::wstring(never));
+}
+
+// The writer thread writes straight from the decoder's window, which the
+// decoder starts over many times for a package larger than its dictionary:
+// every file still comes out as packed.
+TEST(ExtractPackage, APackageLargerThanItsDictionaryIsWrittenIntact) {
+  Records records = {{"NuvraBrowser.exe", "b"}};
+  uint32_t seed = 1;
+  for (int i = 0; i < 40; ++i) {
+    std::string content(20000 + 997 * i, '\0');
+    for (char& c : content) {
+      seed = seed * 1103515245u + 12345u;
+      c = static_cast<char>('a' + (seed >> 16) % 16);
+    }
+    records.push_back({"res\\part" + std::to_string(i) + ".dat", content});
+  }
+  Installer installer(MakeContainer(MakeArchive(records), 64 * 1024), Records(), records);
+  TempDir dir;
+  ASSERT_EQ(ExtractPackage(dir.path(), installer.path()), 1) << GetLastError();
+  ExpectPackageFilesIn(dir.path(), records);
 }
 
 // A name that repeats is written by each of its records in turn, the last

@@ -267,6 +267,56 @@ TEST(PackageStream, PushFormDeliversTheSameAndStopsOnRequest) {
   EXPECT_EQ(two.entries.size(), 3u);
 }
 
+// A reader that keeps the content pieces it is handed and copies them out
+// only when told to release them, as one that writes them on another
+// thread does.
+class KeepingSink : public RecordSink, public WindowListener {
+ public:
+  bool BeginRecord(const StreamRecord& record) override {
+    entries.push_back({std::string(record.name, record.nameLength), ""});
+    return true;
+  }
+  bool Content(const uint8_t* data, size_t length) override {
+    kept_.push_back({entries.size() - 1, data, length});
+    return true;
+  }
+  bool EndRecord() override { return true; }
+  void ReleasePieces() override {
+    for (const Kept& piece : kept_)
+      entries[piece.entry].content.append(reinterpret_cast<const char*>(piece.data), piece.length);
+    kept_.clear();
+    ++releases;
+  }
+
+  std::vector<Entry> entries;
+  int releases = 0;
+
+ private:
+  struct Kept {
+    size_t entry;
+    const uint8_t* data;
+    size_t length;
+  };
+  std::vector<Kept> kept_;
+};
+
+// Kept pieces are intact when released: before the window starts over
+// (a 4 KiB dictionary wraps many times) and before it is freed at the end.
+TEST(PackageStream, KeptPiecesStayIntactUntilReleased) {
+  std::vector<uint8_t> archive = MakeArchive(SampleTree());
+  for (uint32_t dictionary : {4096u, kPackageDictionarySize}) {
+    SCOPED_TRACE("dictionary " + std::to_string(dictionary));
+    std::vector<uint8_t> container = Encode(archive, dictionary);
+    MemoryInput input(container.data(), container.size(), 1000);
+    KeepingSink sink;
+    StreamOptions options;
+    options.windowListener = &sink;
+    EXPECT_EQ(StreamPackage(&input, options, &sink), StreamStatus::kEnd);
+    EXPECT_TRUE(sink.entries == SampleTree());
+    if (dictionary == 4096u) EXPECT_GT(sink.releases, 10);
+  }
+}
+
 // Content that the reader skips is still decoded: the next record is the
 // right one, and a damaged stream inside it is still found.
 TEST(PackageStream, SkippedContentStillDecodes) {
