@@ -19,10 +19,12 @@ file(CREATE_LINK ${NUVRA_LZMA_SDK_SOURCES} ${NUVRA_LZMA_INCLUDE}/lzma SYMBOLIC)
 
 # The decoder is compiled for speed even in a build for size: -O2 decodes
 # the package markedly faster for a few KB of code (bench/package prints
-# both).  Z7_ST: single-threaded, so no thread library is needed.
+# both).  Z7_ST: single-threaded, so no thread library is needed.  Like the
+# product's own code it carries no unwind tables: nothing unwinds through
+# it, and in the installer they were 716 bytes.
 add_library(lzma_sdk_dec STATIC ${NUVRA_LZMA_SDK_SOURCES}/LzmaDec.c)
 target_compile_definitions(lzma_sdk_dec PUBLIC Z7_ST)
-target_compile_options(lzma_sdk_dec PRIVATE -O2)
+target_compile_options(lzma_sdk_dec PRIVATE -O2 -fno-asynchronous-unwind-tables)
 target_include_directories(lzma_sdk_dec SYSTEM PUBLIC ${NUVRA_LZMA_INCLUDE})
 set_target_properties(lzma_sdk_dec PROPERTIES POSITION_INDEPENDENT_CODE ON)
 

@@ -38,9 +38,8 @@ class FileInput : public nuvra::PackageInput {
 };
 
 // Hands each record to the writer thread: its file, its content pieces
-// (pointers into the decoder's window, which waits for the writer before it
-// starts over) and its end.
-class InstalledFileSink : public nuvra::RecordSink, public nuvra::WindowListener {
+// (pointers into the decoder's window) and its end.
+class InstalledFileSink : public nuvra::RecordSink {
  public:
   explicit InstalledFileSink(FileWriterThread* writer) : writer_(writer) {}
 
@@ -51,6 +50,16 @@ class InstalledFileSink : public nuvra::RecordSink, public nuvra::WindowListener
     return writer_->Write(data, length);
   }
   bool EndRecord() override { return writer_->EndFile(); }
+
+ private:
+  FileWriterThread* writer_;
+};
+
+// The decoder's window waits for the writer before it starts over or is
+// freed.
+class WriterDrain : public nuvra::WindowListener {
+ public:
+  explicit WriterDrain(FileWriterThread* writer) : writer_(writer) {}
   void ReleasePieces() override { writer_->WaitForAll(); }
 
  private:
@@ -67,9 +76,10 @@ bool UnpackPackage(const std::wstring& packagePath, const std::wstring& dir,
   FileInput input(package.Get());
   FileWriterThread writer(dir, plan.recordNames);
   InstalledFileSink sink(&writer);
+  WriterDrain drain(&writer);
   nuvra::StreamOptions options;
   options.index = &index;
-  options.windowListener = &sink;
+  options.windowListener = &drain;
   const nuvra::StreamStatus status = nuvra::StreamPackage(&input, options, &sink);
   // The stream has released its window: every step handed over is done.
   const bool written = writer.Finish();
