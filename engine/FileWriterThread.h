@@ -55,6 +55,8 @@ class FileWriterThread {
     const uint8_t* data;
     size_t length;
   };
+  // One decoder call can bring hundreds of small files (three steps each):
+  // the queue takes them without holding the decoder up (64 KB).
   static constexpr LONG kQueueLength = 4096;
 
   static DWORD WINAPI Run(void* writer);
