@@ -8,7 +8,7 @@
 #include "shell/DllSearchOrder.h"
 #include "shell/SingleInstance.h"
 #include "ui/CSetupUI.h"
-#include "ui/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/SkinImage.h"
+#include "ui/skin/SkinImage.h"
 
 class CImageButton {
  public:

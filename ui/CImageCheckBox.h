@@ -4,7 +4,7 @@
 // itself, its owner does.
 #pragma once
 
-#include "ui/SkinImage.h"
+#include "ui/skin/SkinImage.h"
 
 class CImageCheckBox {
  public:

@@ -4,7 +4,7 @@
 // Only the user-interface thread touches it.
 #pragma once
 
-#include "ui/SkinImage.h"
+#include "ui/skin/SkinImage.h"
 
 class CImageButton;
 class CImageCheckBox;

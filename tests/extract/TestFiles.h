@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/PathRules.h"
+#include "engine/step0/PathRules.h"
 
 inline std::wstring ModuleFolder() {
   wchar_t path[MAX_PATH] = {};

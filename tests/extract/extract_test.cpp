@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/CSetupLogic.h"
-#include "engine/Extraction.h"
-#include "engine/Handles.h"
+#include "engine/step0/Extraction.h"
+#include "engine/system/Handles.h"
 #include "engine/package/ByteOrder.h"
 #include "engine/package/Crc32.h"
 #include "engine/package/Package.h"

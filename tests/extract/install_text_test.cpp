@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/InstallManifest.h"
-#include "engine/PathRules.h"
-#include "engine/UninstallText.h"
+#include "engine/step0/InstallManifest.h"
+#include "engine/step0/PathRules.h"
+#include "engine/steps/UninstallText.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/CSetupLogic.h"
-#include "engine/UninstallEntry.h"
-#include "engine/UninstallText.h"
+#include "engine/steps/UninstallEntry.h"
+#include "engine/steps/UninstallText.h"
 #include "tests/extract/TestFiles.h"
 
 namespace {

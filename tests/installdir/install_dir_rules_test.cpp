@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/InstallDirRules.h"
+#include "ui/installdir/InstallDirRules.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include <string>
 
-#include "engine/Handles.h"
-#include "engine/InstallLocation.h"
+#include "engine/system/Handles.h"
+#include "engine/system/InstallLocation.h"
 #include "tests/steps/StepTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/CImageButton.h"
 #include "ui/CSetupUI.h"
-#include "ui/InstallDir.h"
-#include "ui/InstallDirSystem.h"
+#include "ui/installdir/InstallDir.h"
+#include "ui/installdir/InstallDirSystem.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "engine/CreateShortcut.h"
-#include "engine/ShellFolders.h"
-#include "engine/ShellLaunch.h"
+#include "engine/steps/CreateShortcut.h"
+#include "engine/system/ShellFolders.h"
+#include "engine/system/ShellLaunch.h"
 #include "shell/DllSearchOrder.h"
 #include "ui/CSetupUI.h"
 

@@ -2,7 +2,7 @@
 // the table does not know.
 #include <gtest/gtest.h>
 
-#include "engine/OsVersionCode.h"
+#include "engine/system/OsVersionCode.h"
 
 namespace {
 

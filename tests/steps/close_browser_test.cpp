@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/CSetupLogic.h"
-#include "engine/ProcessShutdown.h"
+#include "engine/steps/ProcessShutdown.h"
 #include "tests/steps/StepTestSupport.h"
 
 using namespace steptest;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/CSetupLogic.h"
-#include "engine/ShellLaunch.h"
+#include "engine/system/ShellLaunch.h"
 #include "tests/steps/StepTestSupport.h"
 
 using namespace steptest;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/CSetupLogic.h"
-#include "engine/CreateShortcut.h"
-#include "engine/ShellLaunch.h"
+#include "engine/steps/CreateShortcut.h"
+#include "engine/system/ShellLaunch.h"
 #include "tests/steps/StepTestSupport.h"
 
 using namespace steptest;

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "engine/CSetupLogic.h"
-#include "engine/OsVersion.h"
-#include "engine/ShellLaunch.h"
+#include "engine/system/OsVersion.h"
+#include "engine/system/ShellLaunch.h"
 
 namespace {
 

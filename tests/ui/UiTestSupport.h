@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "ui/SkinImage.h"
+#include "ui/skin/SkinImage.h"
 
 // Starts GDI+ once for the test program (independent of CSetupUI's own
 // start-up, which some tests create and tear down).

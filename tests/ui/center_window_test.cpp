@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/CenterWindow.h"
+#include "ui/window/CenterWindow.h"
 
 namespace {
 

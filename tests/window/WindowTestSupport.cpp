@@ -1,10 +1,10 @@
 #include "WindowTestSupport.h"
 
-#include "engine/ShellLaunch.h"
+#include "engine/system/ShellLaunch.h"
 #include "tests/steps/StepTestSupport.h"
-#include "ui/FailureMarker.h"
-#include "ui/MainWindow.h"
-#include "ui/WindowIds.h"
+#include "ui/window/FailureMarker.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/WindowIds.h"
 
 namespace wintest {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "ui/WebPages.h"
-#include "ui/WindowIds.h"
+#include "ui/window/WebPages.h"
+#include "ui/window/WindowIds.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <shlobj.h>
 
 #include "WindowTestSupport.h"
-#include "engine/ShellFolders.h"
+#include "engine/system/ShellFolders.h"
 #include "tests/steps/StepTestSupport.h"
-#include "ui/WindowIds.h"
+#include "ui/window/WindowIds.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "WindowTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
-#include "ui/InstallDir.h"
-#include "ui/WindowIds.h"
+#include "ui/installdir/InstallDir.h"
+#include "ui/window/WindowIds.h"
 
 namespace {
 

@@ -1,0 +1,31 @@
+// The Windows side of the install directory checks: the pieces that
+// CheckInstallDir, CanWriteDirectory and BrowseForInstallDir are made of,
+// each usable on its own.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "ui/installdir/InstallDirRules.h"
+
+// The free-space floor for the package that `module` carries as resource
+// "FILE" 143 (its unpacked size from the package header plus the size of
+// the package copy); kMinFreeBytes when the module carries none.
+uint64_t PackageFreeSpaceFloor(HMODULE module);
+
+// Cuts the terminated path in `path` back, one component at a time
+// (PathRemoveFileSpecW), until it names something that exists or nothing
+// more can be removed.
+void CutToNearestExistingFolder(wchar_t* path);
+
+// True when `descriptor` refuses writing: its DACL holds an access-denied
+// entry with all four write rights (data, append, extended attributes,
+// attributes), whoever it names, or the DACL cannot be read.  A null DACL,
+// an absent or an empty one refuses nothing.
+bool DescriptorDeniesWriting(PSECURITY_DESCRIPTOR descriptor);
+
+// A folder chosen in the folder browser: appends the product folder to
+// `buffer` (kInstallDirBufferChars characters) and makes it the text of
+// the directory edit box, which runs CheckInstallDir.
+void ApplyChosenFolder(wchar_t* buffer);
