@@ -8,6 +8,7 @@
 
 #include "engine/step0/Extraction.h"
 #include "engine/step0/PathRules.h"
+#include "engine/system/VistaFunctions.h"
 
 namespace {
 
@@ -21,15 +22,20 @@ std::wstring WithTrailingSeparator(std::wstring path) {
 }
 
 // The folder a path resolves to, after every link and mapping, as Windows
-// names it ("\\?\C:\Users\me\").  False when it cannot be opened.
+// names it ("\\?\C:\Users\me\").  False when it cannot be opened, or
+// with ERROR_CALL_NOT_IMPLEMENTED where the system cannot tell (XP).
 bool FinalPathOf(const std::wstring& dir, std::wstring* final) {
   ScopedFile folder(CreateFileW(dir.c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!folder) return false;
   wchar_t buffer[1024];
-  const DWORD length = GetFinalPathNameByHandleW(folder.Get(), buffer, 1024, FILE_NAME_NORMALIZED);
-  if (length == 0 || length >= 1024) return false;
+  const DWORD length = GetFinalPathOfHandle(folder.Get(), buffer, 1024);
+  if (length == 0) return false;
+  if (length >= 1024) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
   *final = WithTrailingSeparator(buffer);
   return true;
 }
@@ -89,11 +95,16 @@ bool DeeperFirst(const std::wstring& a, const std::wstring& b) {
 bool IsVolumeRoot(const std::wstring& dir) {
   if (IsDriveRoot(dir)) return true;
   std::wstring final;
-  if (!FinalPathOf(dir, &final)) return true;
+  if (!FinalPathOf(dir, &final)) {
+    // XP: only a folder that is itself a link or a mount point can be a
+    // volume's root under another name, and each of them counts as one.
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return true;
+    const DWORD attributes = AttributesOf(WithoutTrailingSeparator(dir));
+    return attributes == INVALID_FILE_ATTRIBUTES || IsLinkAttr(attributes);
+  }
   wchar_t volume[1024];
   if (!GetVolumePathNameW(final.c_str(), volume, 1024)) return true;
-  return CompareStringOrdinal(final.c_str(), -1, WithTrailingSeparator(volume).c_str(), -1, TRUE) ==
-         CSTR_EQUAL;
+  return SameTextIgnoringCase(final.c_str(), -1, WithTrailingSeparator(volume).c_str(), -1);
 }
 
 bool HoldsPreviousInstall(const std::wstring& dir) {

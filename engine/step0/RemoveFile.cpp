@@ -2,6 +2,7 @@
 // another process holds open with delete sharing, and hard links.
 #include "engine/step0/Extraction.h"
 #include "engine/step0/InstallManifest.h"
+#include "engine/system/VistaFunctions.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool MoveToTmpName(const std::wstring& path, std::wstring* moved) {
 // puts the attribute back through the open handle after the name is gone.
 struct ReadOnlyGuard {
   ScopedFile handle;
-  FILE_BASIC_INFO basic = {};
+  FileBasics basic = {};
   bool restore = false;
 };
 
@@ -40,22 +41,19 @@ void ClearReadOnly(const std::wstring& path, ReadOnlyGuard* guard) {
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   if (!guard->handle || !GetFileInformationByHandle(guard->handle.Get(), &info) ||
-      !GetFileInformationByHandleEx(guard->handle.Get(), FileBasicInfo, &guard->basic,
-                                    sizeof(guard->basic))) {
+      !GetFileBasics(guard->handle.Get(), &guard->basic)) {
     SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     return;
   }
-  FILE_BASIC_INFO cleared = guard->basic;
-  cleared.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
-  if (!cleared.FileAttributes) cleared.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  if (SetFileInformationByHandle(guard->handle.Get(), FileBasicInfo, &cleared, sizeof(cleared)))
+  FileBasics cleared = guard->basic;
+  cleared.attributes &= ~FILE_ATTRIBUTE_READONLY;
+  if (!cleared.attributes) cleared.attributes = FILE_ATTRIBUTE_NORMAL;
+  if (SetFileBasics(guard->handle.Get(), cleared))
     guard->restore = info.nNumberOfLinks > 1;
 }
 
 void RestoreReadOnly(ReadOnlyGuard* guard) {
-  if (guard->restore)
-    SetFileInformationByHandle(guard->handle.Get(), FileBasicInfo, &guard->basic,
-                               sizeof(guard->basic));
+  if (guard->restore) SetFileBasics(guard->handle.Get(), guard->basic);
 }
 
 }  // namespace
@@ -87,7 +85,7 @@ int DeleteOrDefer(const std::wstring& path) {
 
 bool IsLeftoverName(const std::wstring& name) {
   return name.size() > 4 &&
-         CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".tmp", 4, TRUE) == CSTR_EQUAL;
+         SameTextIgnoringCase(name.c_str() + name.size() - 4, 4, L".tmp", 4);
 }
 
 int RemoveLeftover(const std::wstring& path) {
