@@ -137,10 +137,13 @@ class Wine:
         batch.write_text("@echo off\r\n" + "".join(f"{line}\r\n" for line in lines))
         return self.run("cmd", "/c", self.windows_path(batch))
 
-    def spawn(self, *args):
+    def spawn(self, *args, output=subprocess.DEVNULL, env=None):
+        """Starts a program in the prefix.  output: where its output and
+        Wine's go (written when it has ended); env: variables added to ours
+        (WINEDEBUG, for a trace)."""
         return subprocess.Popen([self.script, self.state, *map(str, args)],
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+                                stdin=subprocess.DEVNULL, stdout=output,
+                                stderr=output, env=dict(os.environ, **(env or {})))
 
     # Registry, through Wine's reg.exe.
     def reg_values(self, key):
@@ -410,8 +413,8 @@ class Installer:
         self.proc = None
         self.window = None
 
-    def launch(self, timeout=60):
-        self.proc = self.wine.spawn(self.exe)
+    def launch(self, timeout=60, **spawn_options):
+        self.proc = self.wine.spawn(self.exe, **spawn_options)
         self.window = wait_for("the installer window", self.find, timeout)
         return self
 

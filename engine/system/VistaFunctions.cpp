@@ -2,7 +2,6 @@
 #include "engine/system/VistaFunctions.h"
 
 #include <cwchar>
-#include <string>
 
 bool g_findLaterWindowsFunctions = true;
 
@@ -50,10 +49,9 @@ using NtFileInformationFn = LONG(WINAPI*)(HANDLE file, IoStatusBlock* io, void* 
                                           ULONG size, int infoClass);
 using NtStatusToErrorFn = ULONG(WINAPI*)(LONG status);
 
-std::wstring UpperCase(const wchar_t* text, int length) {
-  std::wstring upper(text, length < 0 ? wcslen(text) : static_cast<size_t>(length));
-  if (!upper.empty()) CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
-  return upper;
+wchar_t UpperCase(wchar_t c) {
+  CharUpperBuffW(&c, 1);
+  return c;
 }
 
 // The XP way: the native call that the Vista function wraps.
@@ -98,5 +96,9 @@ DWORD GetFinalPathOfHandle(HANDLE file, wchar_t* buffer, DWORD capacity) {
 bool SameTextIgnoringCase(const wchar_t* a, int aLength, const wchar_t* b, int bLength) {
   if (const auto compare = Later<CompareOrdinalFn>("CompareStringOrdinal"))
     return compare(a, aLength, b, bLength, TRUE) == CSTR_EQUAL;
-  return UpperCase(a, aLength) == UpperCase(b, bLength);
+  const size_t length = aLength < 0 ? wcslen(a) : static_cast<size_t>(aLength);
+  if (length != (bLength < 0 ? wcslen(b) : static_cast<size_t>(bLength))) return false;
+  for (size_t i = 0; i < length; ++i)
+    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
+  return true;
 }
