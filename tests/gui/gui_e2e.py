@@ -356,8 +356,151 @@ def one_click_installation(s):
     s.check("completed installation deleted a REG_DWORD marker", s.marker() is None, s.marker())
 
 
+# --- ordinary habits: holding the mouse, stray keys, the keyboard alone -------------
+
+def press_keys(s, inst, *keys):
+    """Keys to the window (no window manager gives it the X focus by itself)."""
+    s.screen.xdotool("windowfocus", "--sync", inst.window)
+    s.screen.key(*keys)
+
+
+def click_then_keys(s, inst, button, *keys):
+    """Clicks a button and sends keys at once after it, in one xdotool run,
+    so that the keys arrive while the installation is still running."""
+    image, x, y = g.BUTTONS[button]
+    left, top, _, _ = inst.geometry()
+    s.screen.xdotool("windowfocus", "--sync", inst.window)
+    s.screen.xdotool("mousemove", left + x + g.skin(image).width // 2,
+                     top + y + g.skin(image).height // 6, "click", "1",
+                     *[a for k in keys for a in ("key", "--clearmodifiers", k)])
+    s.screen.park()
+
+
+def expect_completed(s, inst, what):
+    """The window goes by itself, the process ends, the installation is whole
+    and recorded as complete."""
+    try:
+        inst.wait_gone(60)
+        gone = True
+    except TimeoutError:
+        gone = False
+    s.check(f"{what}: the window closed", gone)
+    s.expect_exit(inst, what, 90)
+    s.check(f"{what}: uninstall entry written",
+            s.wine.reg_value(UNINSTALL_KEY, "InstallLocation") is not None)
+    s.check(f"{what}: completed installation recorded (no failure marker)",
+            s.marker() is None, s.marker())
+
+
+def holding_the_mouse_through_the_close(s):
+    """Holding the mouse button on the window while it closes itself"""
+    s.reset()
+    inst = s.launch()
+    s.check_page(inst, g.main_page())
+    inst.click_button("install")
+    left, top, _, _ = inst.geometry()
+    # A free spot of the installing window: the press starts the system's
+    # move loop, which is still running when the close timer destroys the
+    # window.
+    s.screen.xdotool("mousemove", left + 100, top + 150, "mousedown", "1")
+    try:
+        inst.wait_gone(60)
+    finally:
+        s.screen.xdotool("mouseup", "1")
+        s.screen.park()
+    s.expect_exit(inst, "mouse held through the close", 60)
+
+
+def stray_keys_while_installing(s):
+    """Space and Alt+F4 while the installation runs record its true outcome"""
+    for key in ("space", "alt+F4"):
+        s.reset()
+        s.set_marker(("REG_DWORD", "1"))  # an earlier failure, to be cleared
+        inst = s.launch()
+        s.check_page(inst, g.main_page())
+        click_then_keys(s, inst, "install", key)
+        s.check_page(inst, g.caption_page(g.DONE_CAPTION), f"{key}: completion caption", 60)
+        expect_completed(s, inst, f"{key} while installing")
+
+
+def focus_ring(page, control):
+    """The one-pixel ring where the focus mark of a control of the page lies
+    (along the edge of a 16-pixel box, one pixel inside a button)."""
+    name, image, x, y = next(sp for sp in page.sprites if sp[0] == control)
+    w, h = image.size
+    i = 0 if name.endswith("-box") else 1
+    return [g.box(x + i, y + i, w - 2 * i, 1), g.box(x + i, y + h - 1 - i, w - 2 * i, 1),
+            g.box(x + i, y + i, 1, h - 2 * i), g.box(x + w - 1 - i, y + i, 1, h - 2 * i)]
+
+
+def check_focused(s, inst, page, control, what, timeout=20):
+    """The page as drawn, with the focus mark on `control` and only there."""
+    ring = focus_ring(page, control)
+    marked = g.Page(page.name, page.background, page.sprites, page.text + ring)
+    expected = page.expected()
+
+    def shown():
+        image = inst.shot()
+        if image is None or g.mismatches(image, marked):
+            return None
+        diff = g.ImageChops.difference(image, expected).convert("L")
+        return sum(diff.crop(b).point(lambda v: 255 if v > 40 else 0).histogram()[255]
+                   for b in ring) > 8
+    try:
+        ok = g.wait_for(what, shown, timeout)
+    except TimeoutError:
+        image = inst.shot()
+        ok = False
+        detail = g.describe(g.mismatches(image, marked)) if image else "no window"
+    s.check(what, ok, "" if ok else f"{detail or 'no focus mark'}")
+
+
+def keyboard_alone(s):
+    """One-click and custom installations with the keyboard alone"""
+    s.reset()
+    inst = s.launch()
+    s.check_page(inst, g.main_page())
+    # From 一秒安装 the reading order goes on to the licence box.
+    press_keys(s, inst, "Tab")
+    check_focused(s, inst, g.main_page(), "license-box", "Tab: focus mark on the licence box")
+    press_keys(s, inst, "space")
+    check_focused(s, inst, g.main_page(license_checked=False), "license-box",
+                  "Space: licence box unchecked")
+    press_keys(s, inst, "Return")
+    time.sleep(1)
+    s.check("Enter with the licence unchecked starts nothing",
+            s.wine.reg_values(UNINSTALL_KEY) is None)
+    press_keys(s, inst, "space", "Tab")  # checked again; on to 自定义安装
+    check_focused(s, inst, g.main_page(), "custom-install", "Tab: focus mark on 自定义安装")
+    press_keys(s, inst, "Return")
+    check_focused(s, inst, g.custom_page(), "install-now",
+                  "Enter on 自定义安装: the custom page, focus on 立即安装")
+    # Back from 立即安装 in reading order: user-experience box, then taskbar.
+    press_keys(s, inst, "shift+Tab", "shift+Tab", "space")
+    check_focused(s, inst, g.custom_page(taskbar=False), "taskbar-box",
+                  "Shift+Tab twice, Space: taskbar off")
+    press_keys(s, inst, "Escape")
+    check_focused(s, inst, g.main_page(), "install", "Escape: main page, focus on 一秒安装")
+    press_keys(s, inst, "Tab", "Tab", "Return")
+    check_focused(s, inst, g.custom_page(taskbar=False), "install-now",
+                  "custom page again, the option kept")
+    press_keys(s, inst, "Return")
+    s.check_page(inst, g.caption_page(g.DONE_CAPTION), "Enter: 立即安装, completion caption", 60)
+    expect_completed(s, inst, "custom installation by keyboard")
+    links = s.links()
+    s.check("taskbar off by keyboard: no Quick Launch link", links["quick launch"] == 0, links)
+
+    s.reset()
+    inst = s.launch()
+    s.check_page(inst, g.main_page())
+    press_keys(s, inst, "Return")
+    s.check_page(inst, g.caption_page(g.DONE_CAPTION), "Enter: 一秒安装, completion caption", 60)
+    expect_completed(s, inst, "one-click installation by keyboard")
+
+
 CASES = [main_page_gate_and_custom_page, options_take_effect,
-         running_browser_second_copy_and_close, failure_pages, one_click_installation]
+         running_browser_second_copy_and_close, failure_pages, one_click_installation,
+         holding_the_mouse_through_the_close, stray_keys_while_installing, keyboard_alone]
 
 
 def main(argv):

@@ -10,6 +10,7 @@
 #include "ui/installdir/InstallDir.h"
 #include "ui/window/LabelFitting.h"
 #include "ui/window/PageShape.h"
+#include "ui/window/WindowKeyboard.h"
 #include "ui/window/WindowLayout.h"
 
 namespace {
@@ -45,8 +46,9 @@ void CreateButtons(CSetupUI* ui, HWND window) {
     CImageButton* button = new (std::nothrow) CImageButton();
     if (!button) continue;
     Gdiplus::Image* image = ui->*row.image;
-    button->Create(image, window, row.id, row.x, row.y, (int)ImageWidth(image),
-                   (int)(ImageHeight(image) / 3));
+    if (button->Create(image, window, row.id, row.x, row.y, (int)ImageWidth(image),
+                       (int)(ImageHeight(image) / 3)))
+      SetWindowTextW(button->m_hWnd, row.name);
     ui->*row.object = button;
   }
 }
@@ -55,7 +57,7 @@ void CreateCheckBoxes(CSetupUI* ui, HWND window) {
   for (const CheckBoxRow& row : kCheckBoxes) {
     CImageCheckBox* box = new (std::nothrow) CImageCheckBox();
     if (!box) continue;
-    box->Create(window, row.id, row.x, row.y);
+    if (box->Create(window, row.id, row.x, row.y)) SetWindowTextW(box->m_hWnd, row.name);
     SendMessageW(box->m_hWnd, BM_SETCHECK, row.checked ? BST_CHECKED : BST_UNCHECKED, 0);
     ui->*row.object = box;
   }
@@ -128,8 +130,14 @@ BOOL CreateMainWindow(HINSTANCE instance) {
   ShowWindow(ui->m_hDirEdit, SW_HIDE);
 
   ShowWindow(window, SW_SHOW);
+  FocusPageMainButton(ui);
   UpdateWindow(window);
   InvalidateRect(window, nullptr, TRUE);
   SetTimer(window, TIMER_BROWSER_PROBE, kBrowserProbeMs, nullptr);
   return TRUE;
+}
+
+bool IsMainWindowAlive() {
+  CSetupUI* ui = CSetupUI::GetInstance();
+  return ui && ui->m_hMainWnd && IsWindow(ui->m_hMainWnd);
 }
