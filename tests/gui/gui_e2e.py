@@ -498,9 +498,56 @@ def keyboard_alone(s):
     expect_completed(s, inst, "one-click installation by keyboard")
 
 
+def status_in_red(inst):
+    image = inst.shot()
+    return image is not None and g.count_colour(image, g.box(*g.STATUS_TEXT), "red") > 30
+
+
+def directory_refusals(s):
+    """Directories the installation would fail on are refused before it runs"""
+    s.reset()
+    s.wine.unix_path(BLOCKER).write_text("a file, not a folder\n")
+    stage = s.wine.build / "payload-stage"
+    longest = max([len(str(p.relative_to(stage))) for p in stage.rglob("*") if p.is_file()]
+                  + [len("NuvraInstall.lst.new")])
+    too_long = "C:\\" + "d" * (260 - longest - 4) + "\\"
+    rows = [  # what, typed directory
+        ("a path naming a file", BLOCKER),
+        ("too long for the package's longest name", too_long),
+        ("a folder name ending in a dot", "C:\\Nuvra.\\NuvraBrowser\\"),
+        ("a folder name ending in a space", "C:\\Nuvra \\NuvraBrowser\\"),
+    ]
+    inst = s.launch()
+    inst.click_button("custom-install")
+    s.check_page(inst, g.custom_page())
+    for what, typed in rows:
+        x, y, w, h = g.DIR_EDIT
+        inst.type_into(x + w // 2, y + h // 2, typed)
+        try:
+            red = g.wait_for("the status text in red", lambda: status_in_red(inst), 10)
+        except TimeoutError:
+            red = False
+        s.check(f"{what}: refused in red", red)
+        inst.click_button("install-now")
+        time.sleep(0.5)
+        s.check(f"{what}: 立即安装 starts nothing",
+                s.wine.reg_values(UNINSTALL_KEY) is None and inst.geometry()[3] == 464)
+    s.close(inst)
+
+    # A stored location on a drive that is gone: the window opens where the
+    # user sees why and can choose another directory.
+    s.wine.reg_set(UNINSTALL_KEY, "InstallLocation", "REG_SZ", "Q:\\Gone\\NuvraBrowser\\")
+    inst = s.launch()
+    s.check_page(inst, g.custom_page(), "stored location unusable: the custom page")
+    s.check("stored location unusable: the status text says why in red",
+            status_in_red(inst))
+    s.close(inst)
+
+
 CASES = [main_page_gate_and_custom_page, options_take_effect,
          running_browser_second_copy_and_close, failure_pages, one_click_installation,
-         holding_the_mouse_through_the_close, stray_keys_while_installing, keyboard_alone]
+         holding_the_mouse_through_the_close, stray_keys_while_installing, keyboard_alone,
+         directory_refusals]
 
 
 def main(argv):

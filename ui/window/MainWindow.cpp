@@ -9,6 +9,7 @@
 #include "ui/window/CenterWindow.h"
 #include "ui/installdir/InstallDir.h"
 #include "ui/window/LabelFitting.h"
+#include "ui/window/PageFlow.h"
 #include "ui/window/PageShape.h"
 #include "ui/window/WindowKeyboard.h"
 #include "ui/window/WindowLayout.h"
@@ -128,6 +129,11 @@ BOOL CreateMainWindow(HINSTANCE instance) {
   PrepareDirEdit(ui);
   FillDefaultInstallDir(ui);
   ShowWindow(ui->m_hDirEdit, SW_HIDE);
+  // A starting directory the check refuses (a stored location on a drive
+  // that is gone) would leave the main page without its install button
+  // and without a word: the window opens on the custom page instead, where
+  // the status text says why and another directory can be chosen.
+  if (!ui->m_dirOk) OpenCustomPage(ui);
 
   ShowWindow(window, SW_SHOW);
   FocusPageMainButton(ui);
