@@ -87,7 +87,7 @@ class Suite:
         installer.wait_gone()
         self.expect_exit(installer, "close button")
 
-    def watch_window(self):
+    def watch_window(self, *mode):
         """Starts window_watch.exe; returns (process, report file) once it
         holds the window.  It times the window inside Wine: seen from X a
         destroyed window may stay up to 2 s longer, as long as Wine waits
@@ -96,7 +96,7 @@ class Suite:
         report.parent.mkdir(parents=True, exist_ok=True)
         report.unlink(missing_ok=True)
         watch = self.wine.spawn(self.wine.build / "bin" / "gui_window_watch.exe", 120000,
-                                self.wine.windows_path(report))
+                                self.wine.windows_path(report), *mode)
         g.wait_for("window_watch to find the window",
                    lambda: report.exists() and report.read_text().strip(), 30)
         return watch, report
@@ -364,18 +364,6 @@ def press_keys(s, inst, *keys):
     s.screen.key(*keys)
 
 
-def click_then_keys(s, inst, button, *keys):
-    """Clicks a button and sends keys at once after it, in one xdotool run,
-    so that the keys arrive while the installation is still running."""
-    image, x, y = g.BUTTONS[button]
-    left, top, _, _ = inst.geometry()
-    s.screen.xdotool("windowfocus", "--sync", inst.window)
-    s.screen.xdotool("mousemove", left + x + g.skin(image).width // 2,
-                     top + y + g.skin(image).height // 6, "click", "1",
-                     *[a for k in keys for a in ("key", "--clearmodifiers", k)])
-    s.screen.park()
-
-
 def expect_completed(s, inst, what):
     """The window goes by itself, the process ends, the installation is whole
     and recorded as complete."""
@@ -412,15 +400,30 @@ def holding_the_mouse_through_the_close(s):
 
 
 def stray_keys_while_installing(s):
-    """Space and Alt+F4 while the installation runs record its true outcome"""
-    for key in ("space", "alt+F4"):
-        s.reset()
-        s.set_marker(("REG_DWORD", "1"))  # an earlier failure, to be cleared
-        inst = s.launch()
-        s.check_page(inst, g.main_page())
-        click_then_keys(s, inst, "install", key)
-        s.check_page(inst, g.caption_page(g.DONE_CAPTION), f"{key}: completion caption", 60)
-        expect_completed(s, inst, f"{key} while installing")
+    """Space and the system's close command while installing record the true outcome"""
+    # Space right after Enter started the installation: no button the
+    # installation hid may keep the focus (the close button had it).
+    s.reset()
+    s.set_marker(("REG_DWORD", "1"))  # an earlier failure, to be cleared
+    inst = s.launch()
+    s.check_page(inst, g.main_page())
+    press_keys(s, inst, "Return", "space")
+    s.check_page(inst, g.caption_page(g.DONE_CAPTION), "Space: completion caption", 60)
+    expect_completed(s, inst, "Space while installing")
+
+    # Alt+F4 makes the system send WM_SYSCOMMAND SC_CLOSE; xdotool's Alt+F4
+    # does not reach Wine's window without a window manager, so
+    # window_watch sends it the moment the installation has started.
+    s.reset()
+    s.set_marker(("REG_DWORD", "1"))
+    inst = s.launch()
+    watch, report = s.watch_window("close-while-installing")
+    inst.click_button("install")
+    g.wait_for("the close command", lambda: "close_sent" in report.read_text(), 30)
+    s.check("the close command came before the uninstall entry",
+            "entry_written=0" in report.read_text(), report.read_text().split())
+    expect_completed(s, inst, "close command while installing")
+    watch.wait(60)
 
 
 def focus_ring(page, control):
@@ -544,10 +547,35 @@ def directory_refusals(s):
     s.close(inst)
 
 
+REFERENCE_DIR = Path(__file__).resolve().parent / "reference"
+
+
+def window_font(s):
+    """The window's texts in its font, against a reference crop"""
+    s.reset()
+    inst = s.launch()
+    image = s.check_page(inst, g.main_page())
+    if image is None:
+        return
+    # The licence label, drawn in the window's font (宋体, 12 pixels); a face
+    # that drops strokes or draws another size differs in many pixels.
+    label = image.crop(g.box(*g.LABELS["license"]))
+    reference = g.Image.open(REFERENCE_DIR / "licence-label.png").convert("RGB")
+    diff = g.ImageChops.difference(label, reference).convert("L")
+    differing = diff.point(lambda v: 255 if v > 48 else 0).histogram()[255]
+    if differing:
+        out = s.wine.build / "gui-e2e" / "licence-label.png"
+        out.parent.mkdir(parents=True, exist_ok=True)
+        label.save(out)
+    s.check("licence label drawn as the reference crop shows it", differing <= 4,
+            f"{differing} pixels differ (seen: {s.wine.build / 'gui-e2e' / 'licence-label.png'})")
+    s.close(inst)
+
+
 CASES = [main_page_gate_and_custom_page, options_take_effect,
          running_browser_second_copy_and_close, failure_pages, one_click_installation,
          holding_the_mouse_through_the_close, stray_keys_while_installing, keyboard_alone,
-         directory_refusals]
+         directory_refusals, window_font]
 
 
 def main(argv):
