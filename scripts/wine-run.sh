@@ -45,16 +45,17 @@ start_display() {
 }
 
 boot_prefix() {
-  [ -f "$WINEPREFIX/.nuvra-ready-2" ] && return 0
+  [ -f "$WINEPREFIX/.nuvra-ready-3" ] && return 0
   rm -rf "$WINEPREFIX"
   wineboot --init </dev/null >"$STATE/boot.log" 2>&1 || {
     echo "wine-run: wineboot failed (see $STATE/boot.log)" >&2; return 1; }
-  # Chinese text: the skin asks for the face "宋体"; render it with the CJK
-  # font installed on the host.
+  # Chinese text: the skin asks for the face "宋体" at 12 pixels.  A Song face
+  # whose cell equals its em (Debian's fonts-arphic-gbsn00lp) draws it crisp
+  # and whole at that size, as SimSun does on Windows.
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '宋体' /t REG_SZ \
-    /d 'WenQuanYi Zen Hei' /f </dev/null >>"$STATE/boot.log" 2>&1
+    /d 'AR PL SungtiL GB' /f </dev/null >>"$STATE/boot.log" 2>&1
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'SimSun' /t REG_SZ \
-    /d 'WenQuanYi Zen Hei' /f </dev/null >>"$STATE/boot.log" 2>&1
+    /d 'AR PL SungtiL GB' /f </dev/null >>"$STATE/boot.log" 2>&1
   # Wine links the user's Desktop, Documents and so on to the host's home
   # folder; tests write shortcuts there, so give the prefix folders of its
   # own instead.
@@ -63,7 +64,7 @@ boot_prefix() {
     if [ -L "$link" ]; then rm -f "$link" && mkdir -p "$link"; fi
   done
   wineserver -w
-  touch "$WINEPREFIX/.nuvra-ready-2"
+  touch "$WINEPREFIX/.nuvra-ready-3"
 }
 
 x_display() { echo "${NUVRA_DISPLAY:-:$(cat "$STATE/display")}"; }

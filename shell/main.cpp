@@ -9,19 +9,26 @@
 #include "shell/SingleInstance.h"
 #include "ui/CSetupUI.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/WindowKeyboard.h"
 
 namespace {
 
 // Runs the loop until the quit message; returns its exit code.  A get that
-// reports an error (-1) does not end the loop.
+// reports an error (-1) does not end the loop.  A modal loop that ran
+// inside a dispatch (the system's move loop while the mouse is held, a
+// folder browser) may have taken the quit message that the window's
+// destruction posted: once the window is gone the loop ends all the same,
+// with the code that message carries (0).
 int RunMessageLoop() {
   MSG msg = {};
   for (;;) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) return static_cast<int>(msg.wParam);
     if (got == -1) continue;
+    if (HandleWindowKey(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+    if (!IsMainWindowAlive()) return 0;
   }
 }
 

@@ -15,8 +15,9 @@ class CImageButton {
   // not a window or the sprite is null, FALSE when the window cannot be
   // created.  The sprite stays owned by the caller.
   BOOL Create(Gdiplus::Image* sprite, HWND parent, int id, int x, int y, int width, int height);
-  // Paints the frame of m_state over backdrop's area under the button.
-  void Draw(HDC target, Gdiplus::Image* backdrop);
+  // Paints the frame of m_state over backdrop's area under the button, and
+  // the focus mark over it when `focusMark` is set.
+  void Draw(HDC target, Gdiplus::Image* backdrop, bool focusMark = false);
   // Resets the object, restores the class procedure and destroys the window.
   void Destroy();
 

@@ -15,8 +15,9 @@ class CImageCheckBox {
   // when the window cannot be created.  A missing sprite is no failure: the
   // box works but draws nothing.
   BOOL Create(HWND parent, int id, int x, int y);
-  // Paints the frame of m_state over backdrop's area under the box.
-  void Draw(HDC target, Gdiplus::Image* backdrop);
+  // Paints the frame of m_state over backdrop's area under the box, and
+  // the focus mark over it when `focusMark` is set.
+  void Draw(HDC target, Gdiplus::Image* backdrop, bool focusMark = false);
   // Resets the object, releases the sprite, restores the class procedure and
   // destroys the window.
   void Destroy();

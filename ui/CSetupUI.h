@@ -72,6 +72,7 @@ class CSetupUI {
   BOOL m_showFailAdvice;
   BOOL m_showFailFeedback;
   BOOL m_customPage;
+  BOOL m_keyboardCues;  // a key was used: the focused control shows its focus mark
   int m_feedbackWidth;
   int m_feedbackHeight;
 

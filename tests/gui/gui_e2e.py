@@ -87,7 +87,7 @@ class Suite:
         installer.wait_gone()
         self.expect_exit(installer, "close button")
 
-    def watch_window(self):
+    def watch_window(self, *mode):
         """Starts window_watch.exe; returns (process, report file) once it
         holds the window.  It times the window inside Wine: seen from X a
         destroyed window may stay up to 2 s longer, as long as Wine waits
@@ -96,7 +96,7 @@ class Suite:
         report.parent.mkdir(parents=True, exist_ok=True)
         report.unlink(missing_ok=True)
         watch = self.wine.spawn(self.wine.build / "bin" / "gui_window_watch.exe", 120000,
-                                self.wine.windows_path(report))
+                                self.wine.windows_path(report), *mode)
         g.wait_for("window_watch to find the window",
                    lambda: report.exists() and report.read_text().strip(), 30)
         return watch, report
@@ -356,8 +356,226 @@ def one_click_installation(s):
     s.check("completed installation deleted a REG_DWORD marker", s.marker() is None, s.marker())
 
 
+# --- ordinary habits: holding the mouse, stray keys, the keyboard alone -------------
+
+def press_keys(s, inst, *keys):
+    """Keys to the window (no window manager gives it the X focus by itself)."""
+    s.screen.xdotool("windowfocus", "--sync", inst.window)
+    s.screen.key(*keys)
+
+
+def expect_completed(s, inst, what):
+    """The window goes by itself, the process ends, the installation is whole
+    and recorded as complete."""
+    try:
+        inst.wait_gone(60)
+        gone = True
+    except TimeoutError:
+        gone = False
+    s.check(f"{what}: the window closed", gone)
+    s.expect_exit(inst, what, 90)
+    s.check(f"{what}: uninstall entry written",
+            s.wine.reg_value(UNINSTALL_KEY, "InstallLocation") is not None)
+    s.check(f"{what}: completed installation recorded (no failure marker)",
+            s.marker() is None, s.marker())
+
+
+def holding_the_mouse_through_the_close(s):
+    """Holding the mouse button on the window while it closes itself"""
+    s.reset()
+    inst = s.launch()
+    s.check_page(inst, g.main_page())
+    inst.click_button("install")
+    left, top, _, _ = inst.geometry()
+    # A free spot of the installing window: the press starts the system's
+    # move loop, which is still running when the close timer destroys the
+    # window.
+    s.screen.xdotool("mousemove", left + 100, top + 150, "mousedown", "1")
+    try:
+        inst.wait_gone(60)
+    finally:
+        s.screen.xdotool("mouseup", "1")
+        s.screen.park()
+    s.expect_exit(inst, "mouse held through the close", 60)
+
+
+def stray_keys_while_installing(s):
+    """Space and the system's close command while installing record the true outcome"""
+    # Space right after Enter started the installation: no button the
+    # installation hid may keep the focus (the close button had it).
+    s.reset()
+    s.set_marker(("REG_DWORD", "1"))  # an earlier failure, to be cleared
+    inst = s.launch()
+    s.check_page(inst, g.main_page())
+    press_keys(s, inst, "Return", "space")
+    s.check_page(inst, g.caption_page(g.DONE_CAPTION), "Space: completion caption", 60)
+    expect_completed(s, inst, "Space while installing")
+
+    # Alt+F4 makes the system send WM_SYSCOMMAND SC_CLOSE; xdotool's Alt+F4
+    # does not reach Wine's window without a window manager, so
+    # window_watch sends it the moment the installation has started.
+    s.reset()
+    s.set_marker(("REG_DWORD", "1"))
+    inst = s.launch()
+    watch, report = s.watch_window("close-while-installing")
+    inst.click_button("install")
+    g.wait_for("the close command", lambda: "close_sent" in report.read_text(), 30)
+    s.check("the close command came before the uninstall entry",
+            "entry_written=0" in report.read_text(), report.read_text().split())
+    expect_completed(s, inst, "close command while installing")
+    watch.wait(60)
+
+
+def focus_ring(page, control):
+    """The one-pixel ring where the focus mark of a control of the page lies
+    (along the edge of a 16-pixel box, one pixel inside a button)."""
+    name, image, x, y = next(sp for sp in page.sprites if sp[0] == control)
+    w, h = image.size
+    i = 0 if name.endswith("-box") else 1
+    return [g.box(x + i, y + i, w - 2 * i, 1), g.box(x + i, y + h - 1 - i, w - 2 * i, 1),
+            g.box(x + i, y + i, 1, h - 2 * i), g.box(x + w - 1 - i, y + i, 1, h - 2 * i)]
+
+
+def check_focused(s, inst, page, control, what, timeout=20):
+    """The page as drawn, with the focus mark on `control` and only there."""
+    ring = focus_ring(page, control)
+    marked = g.Page(page.name, page.background, page.sprites, page.text + ring)
+    expected = page.expected()
+
+    def shown():
+        image = inst.shot()
+        if image is None or g.mismatches(image, marked):
+            return None
+        diff = g.ImageChops.difference(image, expected).convert("L")
+        return sum(diff.crop(b).point(lambda v: 255 if v > 40 else 0).histogram()[255]
+                   for b in ring) > 8
+    try:
+        ok = g.wait_for(what, shown, timeout)
+    except TimeoutError:
+        image = inst.shot()
+        ok = False
+        detail = g.describe(g.mismatches(image, marked)) if image else "no window"
+    s.check(what, ok, "" if ok else f"{detail or 'no focus mark'}")
+
+
+def keyboard_alone(s):
+    """One-click and custom installations with the keyboard alone"""
+    s.reset()
+    inst = s.launch()
+    s.check_page(inst, g.main_page())
+    # From 一秒安装 the reading order goes on to the licence box.
+    press_keys(s, inst, "Tab")
+    check_focused(s, inst, g.main_page(), "license-box", "Tab: focus mark on the licence box")
+    press_keys(s, inst, "space")
+    check_focused(s, inst, g.main_page(license_checked=False), "license-box",
+                  "Space: licence box unchecked")
+    press_keys(s, inst, "Return")
+    time.sleep(1)
+    s.check("Enter with the licence unchecked starts nothing",
+            s.wine.reg_values(UNINSTALL_KEY) is None)
+    press_keys(s, inst, "space", "Tab")  # checked again; on to 自定义安装
+    check_focused(s, inst, g.main_page(), "custom-install", "Tab: focus mark on 自定义安装")
+    press_keys(s, inst, "Return")
+    check_focused(s, inst, g.custom_page(), "install-now",
+                  "Enter on 自定义安装: the custom page, focus on 立即安装")
+    # Back from 立即安装 in reading order: user-experience box, then taskbar.
+    press_keys(s, inst, "shift+Tab", "shift+Tab", "space")
+    check_focused(s, inst, g.custom_page(taskbar=False), "taskbar-box",
+                  "Shift+Tab twice, Space: taskbar off")
+    press_keys(s, inst, "Escape")
+    check_focused(s, inst, g.main_page(), "install", "Escape: main page, focus on 一秒安装")
+    press_keys(s, inst, "Tab", "Tab", "Return")
+    check_focused(s, inst, g.custom_page(taskbar=False), "install-now",
+                  "custom page again, the option kept")
+    press_keys(s, inst, "Return")
+    s.check_page(inst, g.caption_page(g.DONE_CAPTION), "Enter: 立即安装, completion caption", 60)
+    expect_completed(s, inst, "custom installation by keyboard")
+    links = s.links()
+    s.check("taskbar off by keyboard: no Quick Launch link", links["quick launch"] == 0, links)
+
+    s.reset()
+    inst = s.launch()
+    s.check_page(inst, g.main_page())
+    press_keys(s, inst, "Return")
+    s.check_page(inst, g.caption_page(g.DONE_CAPTION), "Enter: 一秒安装, completion caption", 60)
+    expect_completed(s, inst, "one-click installation by keyboard")
+
+
+def status_in_red(inst):
+    image = inst.shot()
+    return image is not None and g.count_colour(image, g.box(*g.STATUS_TEXT), "red") > 30
+
+
+def directory_refusals(s):
+    """Directories the installation would fail on are refused before it runs"""
+    s.reset()
+    s.wine.unix_path(BLOCKER).write_text("a file, not a folder\n")
+    stage = s.wine.build / "payload-stage"
+    longest = max([len(str(p.relative_to(stage))) for p in stage.rglob("*") if p.is_file()]
+                  + [len("NuvraInstall.lst.new")])
+    too_long = "C:\\" + "d" * (260 - longest - 4) + "\\"
+    rows = [  # what, typed directory
+        ("a path naming a file", BLOCKER),
+        ("too long for the package's longest name", too_long),
+        ("a folder name ending in a dot", "C:\\Nuvra.\\NuvraBrowser\\"),
+        ("a folder name ending in a space", "C:\\Nuvra \\NuvraBrowser\\"),
+    ]
+    inst = s.launch()
+    inst.click_button("custom-install")
+    s.check_page(inst, g.custom_page())
+    for what, typed in rows:
+        x, y, w, h = g.DIR_EDIT
+        inst.type_into(x + w // 2, y + h // 2, typed)
+        try:
+            red = g.wait_for("the status text in red", lambda: status_in_red(inst), 10)
+        except TimeoutError:
+            red = False
+        s.check(f"{what}: refused in red", red)
+        inst.click_button("install-now")
+        time.sleep(0.5)
+        s.check(f"{what}: 立即安装 starts nothing",
+                s.wine.reg_values(UNINSTALL_KEY) is None and inst.geometry()[3] == 464)
+    s.close(inst)
+
+    # A stored location on a drive that is gone: the window opens where the
+    # user sees why and can choose another directory.
+    s.wine.reg_set(UNINSTALL_KEY, "InstallLocation", "REG_SZ", "Q:\\Gone\\NuvraBrowser\\")
+    inst = s.launch()
+    s.check_page(inst, g.custom_page(), "stored location unusable: the custom page")
+    s.check("stored location unusable: the status text says why in red",
+            status_in_red(inst))
+    s.close(inst)
+
+
+REFERENCE_DIR = Path(__file__).resolve().parent / "reference"
+
+
+def window_font(s):
+    """The window's texts in its font, against a reference crop"""
+    s.reset()
+    inst = s.launch()
+    image = s.check_page(inst, g.main_page())
+    if image is None:
+        return
+    # The licence label, drawn in the window's font (宋体, 12 pixels); a face
+    # that drops strokes or draws another size differs in many pixels.
+    label = image.crop(g.box(*g.LABELS["license"]))
+    reference = g.Image.open(REFERENCE_DIR / "licence-label.png").convert("RGB")
+    diff = g.ImageChops.difference(label, reference).convert("L")
+    differing = diff.point(lambda v: 255 if v > 48 else 0).histogram()[255]
+    if differing:
+        out = s.wine.build / "gui-e2e" / "licence-label.png"
+        out.parent.mkdir(parents=True, exist_ok=True)
+        label.save(out)
+    s.check("licence label drawn as the reference crop shows it", differing <= 4,
+            f"{differing} pixels differ (seen: {s.wine.build / 'gui-e2e' / 'licence-label.png'})")
+    s.close(inst)
+
+
 CASES = [main_page_gate_and_custom_page, options_take_effect,
-         running_browser_second_copy_and_close, failure_pages, one_click_installation]
+         running_browser_second_copy_and_close, failure_pages, one_click_installation,
+         holding_the_mouse_through_the_close, stray_keys_while_installing, keyboard_alone,
+         directory_refusals, window_font]
 
 
 def main(argv):

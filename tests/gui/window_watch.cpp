@@ -1,13 +1,17 @@
 // window_watch: measures, inside Wine, how long the installer window stays
 // after the installation has written its uninstall entry.
 //
-//   window_watch.exe TIMEOUT_MS OUT_FILE
+//   window_watch.exe TIMEOUT_MS OUT_FILE [close-while-installing]
 //
 // Finds the visible window titled "Nuvra游戏浏览器安装/卸载程序" and writes
 // "ready" to OUT_FILE; waits until the uninstall entry's InstallLocation
 // exists (step 1 writes it just before it reports), then until the window is
 // no longer visible, and adds "entry_to_gone_ms=N".  Seen from X the window may stay up to 2 s longer:
 // without a window manager Wine waits that long for one to withdraw it.
+// With close-while-installing it also sends the window, as soon as the
+// installation has hidden the one-click install button, the close command
+// that Alt+F4 makes the system send (WM_SYSCOMMAND SC_CLOSE), and adds
+// "close_sent entry_written=0|1".
 // Exit code: 0 measured, 1 timed out or no window, 2 bad usage.
 #include <windows.h>
 
@@ -25,6 +29,8 @@ bool EntryWritten() {
 }
 
 bool WindowShown(HWND window) { return IsWindow(window) && IsWindowVisible(window); }
+
+const int kInstallButtonId = 931;
 
 // Polls every millisecond or so until done() or the deadline.
 template <typename Done>
@@ -47,8 +53,9 @@ void Report(const wchar_t* path, const char* text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    std::fwprintf(stderr, L"usage: window_watch.exe TIMEOUT_MS OUT_FILE\n");
+  const bool closeWhileInstalling = argc == 4 && std::wcscmp(argv[3], L"close-while-installing") == 0;
+  if (argc != 3 && !closeWhileInstalling) {
+    std::fwprintf(stderr, L"usage: window_watch.exe TIMEOUT_MS OUT_FILE [close-while-installing]\n");
     return 2;
   }
   const DWORD deadline = GetTickCount() + static_cast<DWORD>(std::wcstoul(argv[1], nullptr, 10));
@@ -59,6 +66,15 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   Report(argv[2], "ready");
+  if (closeWhileInstalling) {
+    HWND install = GetDlgItem(window, kInstallButtonId);
+    if (!PollUntil([&] { return !WindowShown(install); }, deadline)) {
+      Report(argv[2], "installation not started");
+      return 1;
+    }
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Report(argv[2], EntryWritten() ? "close_sent entry_written=1" : "close_sent entry_written=0");
+  }
   if (!PollUntil(EntryWritten, deadline)) {
     Report(argv[2], "no uninstall entry");
     return 1;

@@ -19,6 +19,9 @@ const wchar_t kInvalidPath[] = L"请选择一个正确的目录路径";
 const wchar_t kNoWrite[] = L"当前选择目录没有写权限, 请选择另一个目录";
 const wchar_t kUnreadable[] = L"无法获取分区剩余空间, 请选择其他分区";
 const wchar_t kNotEnough[] = L"分区剩余空间不足, 请选择其他分区";
+const wchar_t kDotOrSpace[] = L"目录名不能以点或空格结尾, 请修改目录路径";
+const wchar_t kTooLong[] = L"目录路径太长, 请选择一个较短的目录";
+const wchar_t kNamesFile[] = L"所选路径是一个文件, 请选择一个目录";
 
 std::wstring Repeat(wchar_t c, size_t n) { return std::wstring(n, c); }
 
@@ -192,6 +195,84 @@ const VerdictRow kVerdictRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, VerdictTest, ::testing::ValuesIn(kVerdictRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------ names Windows would alter -----
+
+struct NameEndRow {
+  const char* name;
+  const wchar_t* path;
+  bool refused;
+};
+
+void PrintTo(const NameEndRow& row, std::ostream* out) { *out << row.name; }
+
+class NameEndTest : public ::testing::TestWithParam<NameEndRow> {};
+
+TEST_P(NameEndTest, RefusesFolderNamesEndingInDotOrSpace) {
+  EXPECT_EQ(GetParam().refused, HasNameEndingInDotOrSpace(GetParam().path));
+}
+
+const NameEndRow kNameEndRows[] = {
+    {"DotBeforeSeparator", L"C:\\Nuvra.\\x", true},
+    {"DotAtTheEnd", L"C:\\x\\Nuvra.", true},
+    {"DotBeforeFinalSeparator", L"C:\\Nuvra.\\", true},
+    {"SpaceBeforeSeparator", L"C:\\Nuvra \\x", true},
+    {"SpaceAtTheEndForwardSlash", L"C:/a/b ", true},
+    {"ThreeDots", L"C:\\...\\x", true},
+    {"DotInside", L"C:\\Nuvra.1\\x", false},
+    {"SpaceInside", L"C:\\Program Files\\x", false},
+    {"NavigationNames", L"C:\\a\\.\\..\\b\\", false},
+    {"LeadingDot", L"C:\\.config\\x", false},
+    {"DriveRoot", L"C:\\", false},
+    {"RepeatedSeparator", L"C:\\\\NuvraBrowser", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, NameEndTest, ::testing::ValuesIn(kNameEndRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InstallDirCharsTest, CountsTheSeparatorTheInstallationAppends) {
+  EXPECT_EQ(9u, InstallDirChars(L"C:\\Nuvra\\"));
+  EXPECT_EQ(9u, InstallDirChars(L"C:\\Nuvra"));
+  EXPECT_EQ(9u, InstallDirChars(L"C:/Nuvra/"));
+  EXPECT_EQ(0u, InstallDirChars(L""));
+}
+
+// A directory the installation would fail on is refused with its own text,
+// before the permission and space checks, in the order of the table.
+struct RefusalRow {
+  const char* name;
+  const wchar_t* path;
+  bool tooLong, namesFile, writeDenied;
+  const wchar_t* message;
+};
+
+void PrintTo(const RefusalRow& row, std::ostream* out) { *out << row.name; }
+
+class RefusalTest : public ::testing::TestWithParam<RefusalRow> {};
+
+TEST_P(RefusalTest, SaysWhy) {
+  const RefusalRow& row = GetParam();
+  InstallDirFacts facts;
+  facts.tooLongForPackage = row.tooLong;
+  facts.namesFile = row.namesFile;
+  facts.writeDenied = row.writeDenied;
+  facts.freeSpaceKnown = true;
+  facts.freeBytes = 5 * kGiB;
+  const InstallDirVerdict verdict = JudgeInstallDir(row.path, facts);
+  EXPECT_FALSE(verdict.ok);
+  EXPECT_EQ(std::wstring(row.message), verdict.message);
+}
+
+const RefusalRow kRefusalRows[] = {
+    {"InvalidFormFirst", L"C:", true, true, true, kInvalidPath},
+    {"DotBeforeLength", L"C:\\a.\\b", true, true, true, kDotOrSpace},
+    {"TooLongBeforeFile", L"C:\\a", true, true, true, kTooLong},
+    {"FileBeforePermission", L"C:\\a", false, true, true, kNamesFile},
+    {"PermissionLast", L"C:\\a", false, false, true, kNoWrite},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusalTest, ::testing::ValuesIn(kRefusalRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32

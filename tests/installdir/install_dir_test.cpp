@@ -317,10 +317,12 @@ TEST_F(LiveCheckTest, ATypedPathOf260CharactersIsReadAs259) {
   steptest::ScratchDir scratch(L"installdir");
   std::wstring path = scratch.Path();
   path.resize(259, L'a');
-  // The 260th character would be refused; the check never sees it.
+  // The 260th character would be refused; the check never sees it, and
+  // judges the 259 before it: too long for the files an installation
+  // writes, but of a valid form.
   Type(path + L'*');
   ASSERT_EQ(260, GetWindowTextLengthW(m_edit));
-  EXPECT_TRUE(IsAccepted()) << Status();
+  EXPECT_EQ(L"目录路径太长, 请选择一个较短的目录", Status());
 
   path.back() = L'*';
   Type(path);

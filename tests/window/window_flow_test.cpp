@@ -46,15 +46,24 @@ TEST_F(WindowTest, UncheckedLicenceOrRefusedDirectoryMakesInstallAndCustomInert)
   }
 }
 
+// Each box toggles on the page that shows it; the game-portal box, never
+// shown, never does.
 TEST_F(WindowTest, CheckBoxCommandsToggleTheirBox) {
-  const int boxes[] = {IDC_CHK_DESKTOP_SHORTCUT, IDC_CHK_TASKBAR, IDC_CHK_DEFAULT_BROWSER,
-                       IDC_CHK_LICENSE, IDC_CHK_USER_EXPERIENCE, IDC_CHK_GAME_PORTAL};
-  for (int id : boxes) {
-    const bool before = IsChecked(id);
-    Click(id);
-    EXPECT_EQ(!before, IsChecked(id)) << id;
-    Click(id);
-    EXPECT_EQ(before, IsChecked(id)) << id;
+  const struct {
+    int id;
+    bool customPage;
+    bool toggles;
+  } boxes[] = {{IDC_CHK_LICENSE, false, true},         {IDC_CHK_GAME_PORTAL, false, false},
+               {IDC_CHK_DESKTOP_SHORTCUT, true, true}, {IDC_CHK_TASKBAR, true, true},
+               {IDC_CHK_DEFAULT_BROWSER, true, true},  {IDC_CHK_USER_EXPERIENCE, true, true}};
+  for (const auto& box : boxes) {
+    if (box.customPage && !ui_->m_customPage) Click(IDC_CUSTOM_INSTALL);
+    Paint();
+    const bool before = IsChecked(box.id);
+    Click(box.id);
+    EXPECT_EQ(box.toggles ? !before : before, IsChecked(box.id)) << box.id;
+    Click(box.id);
+    EXPECT_EQ(before, IsChecked(box.id)) << box.id;
   }
 }
 

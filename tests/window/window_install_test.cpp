@@ -195,8 +195,10 @@ TEST_F(WindowTest, ARealInstallationShowsTheCompletionAndClosesTwoSecondsLater) 
   WriteMarker({REG_DWORD, 1, nullptr});
   const std::wstring dir = scratch_ + L"\\Nuvra\\NuvraBrowser\\";
   UseInstallDir(dir);
+  Click(IDC_CUSTOM_INSTALL);
   Click(IDC_CHK_DESKTOP_SHORTCUT);  // no desktop or Quick Launch link
   Click(IDC_CHK_TASKBAR);
+  Click(IDC_BACK);
   HWND window = Main();
 
   Click(IDC_INSTALL);

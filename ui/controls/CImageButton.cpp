@@ -33,7 +33,7 @@ BOOL CImageButton::Create(Gdiplus::Image* sprite, HWND parent, int id, int x, in
   return TRUE;
 }
 
-void CImageButton::Draw(HDC target, Gdiplus::Image* backdrop) {
+void CImageButton::Draw(HDC target, Gdiplus::Image* backdrop, bool focusMark) {
   if (!target || !m_image || !backdrop) return;
   CPaintBuffer buffer(target, m_width, m_height);
   if (!buffer.Ok()) return;
@@ -55,6 +55,7 @@ void CImageButton::Draw(HDC target, Gdiplus::Image* backdrop) {
     DrawTextW(buffer.Dc(), m_text.c_str(), -1, &client, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     if (prevFont) SelectObject(buffer.Dc(), prevFont);
   }
+  if (focusMark) DrawFocusMark(buffer, m_width, m_height, kButtonFocusInset);
   buffer.CopyTo(target);
 }
 

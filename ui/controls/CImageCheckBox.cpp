@@ -38,12 +38,14 @@ BOOL CImageCheckBox::Create(HWND parent, int id, int x, int y) {
   return TRUE;
 }
 
-void CImageCheckBox::Draw(HDC target, Gdiplus::Image* backdrop) {
+void CImageCheckBox::Draw(HDC target, Gdiplus::Image* backdrop, bool focusMark) {
   if (!target || !m_image || !backdrop) return;
   CPaintBuffer buffer(target, m_width, m_height);
   if (!buffer.Ok()) return;
   ComposeSpriteOverBackdrop(buffer, backdrop, m_x, m_y, m_width, m_height, m_image,
                             FrameOfState(m_state), ImageHeight(m_image) / kCheckBoxFrames);
+  // The box is only 16 pixels wide: its mark runs along its edge.
+  if (focusMark) DrawFocusMark(buffer, m_width, m_height, 0);
   buffer.CopyTo(target);
 }
 

@@ -19,6 +19,13 @@ void ComposeSpriteOverBackdrop(CPaintBuffer& buffer, Gdiplus::Image* backdrop,
                 (int)ImageWidth(sprite), (int)frameHeight);
 }
 
+void DrawFocusMark(CPaintBuffer& buffer, int width, int height, int inset) {
+  // GDI draws on the same bitmap: what GDI+ has queued goes first.
+  buffer.Surface()->Flush(Gdiplus::FlushIntentionSync);
+  RECT mark = {inset, inset, width - inset, height - inset};
+  DrawFocusRect(buffer.Dc(), &mark);
+}
+
 WNDPROC AttachControl(HWND window, void* object, WNDPROC proc) {
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
   return reinterpret_cast<WNDPROC>(

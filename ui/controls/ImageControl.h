@@ -18,6 +18,11 @@ void ComposeSpriteOverBackdrop(CPaintBuffer& buffer, Gdiplus::Image* backdrop,
                                int x, int y, int width, int height,
                                Gdiplus::Image* sprite, UINT frame, UINT frameHeight);
 
+// The keyboard focus mark: the system's dotted focus rectangle drawn over
+// the composed control, `inset` pixels inside its edge.
+const int kButtonFocusInset = 1;
+void DrawFocusMark(CPaintBuffer& buffer, int width, int height, int inset);
+
 // Attaches `object` to `window` and replaces the window's procedure;
 // returns the previous procedure.
 WNDPROC AttachControl(HWND window, void* object, WNDPROC proc);

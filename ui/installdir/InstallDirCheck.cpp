@@ -44,8 +44,11 @@ bool QueryFreeBytesOfRoot(const wchar_t* path, uint64_t* freeBytes) {
 // Asks the system what the verdict needs, in the order of the checks.
 InstallDirVerdict CheckInstallDirText(const wchar_t* text) {
   InstallDirFacts facts;
-  facts.requiredBytes = PackageFreeSpaceFloor(GetModuleHandleW(nullptr));
+  HMODULE module = GetModuleHandleW(nullptr);
+  facts.requiredBytes = PackageFreeSpaceFloor(module);
   if (IsValidInstallPath(text)) {
+    facts.tooLongForPackage = !PackageFitsInstallDir(module, InstallDirChars(text));
+    facts.namesFile = NamesExistingFile(text);
     facts.writeDenied = !CanWriteDirectory(text);
     if (!facts.writeDenied) facts.freeSpaceKnown = QueryFreeBytesOfRoot(text, &facts.freeBytes);
   }

@@ -17,6 +17,12 @@ bool IsRefusedCharacter(wchar_t c) {
   }
 }
 
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool IsNavigationName(const wchar_t* name, size_t length) {
+  return (length == 1 && name[0] == L'.') || (length == 2 && name[0] == L'.' && name[1] == L'.');
+}
+
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 
 }  // namespace
@@ -44,4 +50,27 @@ void AppendProductFolder(wchar_t* buffer) {
   for (const wchar_t* suffix = kProductFolder; *suffix && end < kInstallDirBufferChars - 1;)
     buffer[end++] = *suffix++;
   buffer[end] = L'\0';
+}
+
+bool HasNameEndingInDotOrSpace(const wchar_t* path) {
+  if (!path) return false;
+  size_t start = 0;
+  while (path[start] && start < 3) ++start;  // the drive root "C:\\"
+  for (size_t i = start;; ++i) {
+    if (path[i] && !IsSeparator(path[i])) continue;
+    const size_t length = i - start;
+    if (length > 0 && !IsNavigationName(path + start, length)) {
+      const wchar_t last = path[i - 1];
+      if (last == L'.' || last == L' ') return true;
+    }
+    if (!path[i]) return false;
+    start = i + 1;
+  }
+}
+
+size_t InstallDirChars(const wchar_t* path) {
+  if (!path || !path[0]) return 0;
+  size_t length = 0;
+  while (path[length]) ++length;
+  return IsSeparator(path[length - 1]) ? length : length + 1;
 }

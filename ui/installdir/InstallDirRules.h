@@ -21,6 +21,16 @@ constexpr unsigned kInstallDirTextChars = 259;
 // : * ? " < > | after that; 3 to 260 characters.
 bool IsValidInstallPath(const wchar_t* path);
 
+// True when a folder name of the path after its drive root ends in a dot
+// or a space ("C:\\Nuvra.\\", "C:\\Nuvra \\x"): Windows drops those, and the
+// files would land in another folder than the one shown and recorded.  The
+// navigation names "." and ".." are not folder names.
+bool HasNameEndingInDotOrSpace(const wchar_t* path);
+
+// Characters of the install directory the installation will use for
+// `path`: its own, plus the separator it appends when there is none.
+size_t InstallDirChars(const wchar_t* path);
+
 // Appends "\NuvraBrowser" in place to a terminated buffer of
 // kInstallDirBufferChars characters, as far as it fits.  A buffer without
 // a terminator is left alone.
@@ -35,9 +45,11 @@ constexpr uint64_t kMinFreeBytes = uint64_t{16} << 20;
 uint64_t RequiredFreeBytes(uint64_t unpackedBytes, uint64_t packageBytes);
 
 // What the system reported about a directory text, gathered in the order
-// of the checks: the write permission only for a valid path, the free
-// space only for a writable one.
+// of the checks: the package fit, the file test and the write permission
+// only for a valid path, the free space only for a writable one.
 struct InstallDirFacts {
+  bool tooLongForPackage = false;    // a package name below it reaches the path limit
+  bool namesFile = false;            // the path names an existing file
   bool writeDenied = false;          // the nearest existing folder's DACL denies writing
   bool freeSpaceKnown = false;       // the free-space query of the drive root succeeded
   uint64_t freeBytes = 0;            // bytes available to the user on the drive root

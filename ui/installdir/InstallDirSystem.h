@@ -14,6 +14,20 @@
 // the package copy); kMinFreeBytes when the module carries none.
 uint64_t PackageFreeSpaceFloor(HMODULE module);
 
+// The bytes of the module's resource "FILE" `id`; null when it has none.
+const uint8_t* FileResourceBytes(HMODULE module, WORD id, DWORD* size);
+
+// False when a name of the package that `module` carries (its index,
+// resource "FILE" 144), or a file the installation writes beside them,
+// would be too long below an install directory of `dirChars` characters,
+// by the rules the installation itself applies.  True when the module
+// carries no readable index: the installation reports that itself.
+bool PackageFitsInstallDir(HMODULE module, size_t dirChars);
+
+// True when `path` (trailing separators aside) names an existing file
+// rather than a folder.
+bool NamesExistingFile(const wchar_t* path);
+
 // Cuts the terminated path in `path` back, one component at a time
 // (PathRemoveFileSpecW), until it names something that exists or nothing
 // more can be removed.

@@ -7,7 +7,16 @@
 
 namespace {
 
-enum class DirProblem { kNone, kInvalidPath, kNoWritePermission, kFreeSpaceUnreadable, kNotEnoughSpace };
+enum class DirProblem {
+  kNone,
+  kInvalidPath,
+  kNameEndsInDotOrSpace,
+  kTooLongForPackage,
+  kNamesFile,
+  kNoWritePermission,
+  kFreeSpaceUnreadable,
+  kNotEnoughSpace,
+};
 
 struct ProblemText {
   DirProblem problem;
@@ -17,6 +26,9 @@ struct ProblemText {
 // The status texts of a refused directory, shown in red under the edit box.
 const ProblemText kProblemTexts[] = {
     {DirProblem::kInvalidPath, L"请选择一个正确的目录路径"},
+    {DirProblem::kNameEndsInDotOrSpace, L"目录名不能以点或空格结尾, 请修改目录路径"},
+    {DirProblem::kTooLongForPackage, L"目录路径太长, 请选择一个较短的目录"},
+    {DirProblem::kNamesFile, L"所选路径是一个文件, 请选择一个目录"},
     {DirProblem::kNoWritePermission, L"当前选择目录没有写权限, 请选择另一个目录"},
     {DirProblem::kFreeSpaceUnreadable, L"无法获取分区剩余空间, 请选择其他分区"},
     {DirProblem::kNotEnoughSpace, L"分区剩余空间不足, 请选择其他分区"},
@@ -27,6 +39,9 @@ const uint64_t kGiB = uint64_t{1} << 30;
 
 DirProblem FindProblem(const wchar_t* path, const InstallDirFacts& facts) {
   if (!IsValidInstallPath(path)) return DirProblem::kInvalidPath;
+  if (HasNameEndingInDotOrSpace(path)) return DirProblem::kNameEndsInDotOrSpace;
+  if (facts.tooLongForPackage) return DirProblem::kTooLongForPackage;
+  if (facts.namesFile) return DirProblem::kNamesFile;
   if (facts.writeDenied) return DirProblem::kNoWritePermission;
   if (!facts.freeSpaceKnown) return DirProblem::kFreeSpaceUnreadable;
   const uint64_t floor = std::max(facts.requiredBytes, kMinFreeBytes);

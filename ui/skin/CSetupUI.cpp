@@ -32,6 +32,7 @@ CSetupUI::CSetupUI()
       m_imgDot(nullptr), m_imgDoneCaption(nullptr),
       m_captionX(0), m_captionY(0), m_showInstalling(FALSE), m_showDone(FALSE),
       m_showFailAdvice(FALSE), m_showFailFeedback(FALSE), m_customPage(FALSE),
+      m_keyboardCues(FALSE),
       m_feedbackWidth(0), m_feedbackHeight(0),
       m_btnClose(nullptr), m_btnMinimize(nullptr), m_btnInstall(nullptr),
       m_btnInstallNow(nullptr), m_btnBack(nullptr), m_btnChangeDir(nullptr),

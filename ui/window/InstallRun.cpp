@@ -4,6 +4,7 @@
 #include "ui/controls/ControlRef.h"
 #include "ui/window/FailureMarker.h"
 #include "ui/window/WindowIds.h"
+#include "ui/window/WindowKeyboard.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ void StartInstallation(CSetupUI* ui) {
   KillTimer(ui->m_hMainWnd, TIMER_BROWSER_PROBE);
   SetTimer(ui->m_hMainWnd, TIMER_RESTORE_HEIGHT, kRestoreHeightMs, nullptr);
   for (const ControlRef& control : kHiddenWhileInstalling) ShowControl(ui, control, false);
+  // No hidden button keeps the focus: Space or Enter now do nothing.
+  FocusPageMainButton(ui);
   if (!started) {
     // Without a worker nothing would ever report: a failure page instead
     // of the installing caption for ever.

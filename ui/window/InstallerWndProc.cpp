@@ -8,6 +8,7 @@
 #include "ui/window/PageFlow.h"
 #include "ui/window/WindowCommands.h"
 #include "ui/window/WindowIds.h"
+#include "ui/window/WindowKeyboard.h"
 #include "ui/window/WindowMouse.h"
 #include "ui/window/WindowPaint.h"
 
@@ -58,7 +59,8 @@ LRESULT CALLBACK InstallerWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_DRAWITEM:
       return DrawOwnerItem(ui, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_COMMAND:
-      if (HandleCommand(ui, LOWORD(wParam), HIWORD(wParam))) return 0;
+      if (HandleCommand(ui, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)))
+        return 0;
       break;
     case WM_TIMER:
       if (OnTimer(ui, wParam)) return 0;
@@ -83,8 +85,19 @@ LRESULT CALLBACK InstallerWndProc(HWND window, UINT message, WPARAM wParam, LPAR
       OnStepResult(ui, wParam, lParam);
       return 0;
     case WM_CLOSE:
-      DestroyWindow(ui->m_hMainWnd);
+      // While the installation runs unreported the window stays: gone, it
+      // could record neither the completion nor a failure.  It closes by
+      // itself two seconds after the completion caption.
+      if (!ui->m_showInstalling) DestroyWindow(ui->m_hMainWnd);
       return 0;
+    case WM_SETFOCUS:
+      // The window's own focus goes to the page's main button, never (as
+      // the dialog class would have it) to a control the page hides.
+      if (window == ui->m_hMainWnd) {
+        FocusPageMainButton(ui);
+        return 0;
+      }
+      break;
     case WM_DESTROY:
       for (UINT_PTR id = kFirstTimerId; id <= kLastTimerId; ++id) KillTimer(window, id);
       PostQuitMessage(0);

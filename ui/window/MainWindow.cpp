@@ -9,7 +9,9 @@
 #include "ui/window/CenterWindow.h"
 #include "ui/installdir/InstallDir.h"
 #include "ui/window/LabelFitting.h"
+#include "ui/window/PageFlow.h"
 #include "ui/window/PageShape.h"
+#include "ui/window/WindowKeyboard.h"
 #include "ui/window/WindowLayout.h"
 
 namespace {
@@ -45,8 +47,9 @@ void CreateButtons(CSetupUI* ui, HWND window) {
     CImageButton* button = new (std::nothrow) CImageButton();
     if (!button) continue;
     Gdiplus::Image* image = ui->*row.image;
-    button->Create(image, window, row.id, row.x, row.y, (int)ImageWidth(image),
-                   (int)(ImageHeight(image) / 3));
+    if (button->Create(image, window, row.id, row.x, row.y, (int)ImageWidth(image),
+                       (int)(ImageHeight(image) / 3)))
+      SetWindowTextW(button->m_hWnd, row.name);
     ui->*row.object = button;
   }
 }
@@ -55,7 +58,7 @@ void CreateCheckBoxes(CSetupUI* ui, HWND window) {
   for (const CheckBoxRow& row : kCheckBoxes) {
     CImageCheckBox* box = new (std::nothrow) CImageCheckBox();
     if (!box) continue;
-    box->Create(window, row.id, row.x, row.y);
+    if (box->Create(window, row.id, row.x, row.y)) SetWindowTextW(box->m_hWnd, row.name);
     SendMessageW(box->m_hWnd, BM_SETCHECK, row.checked ? BST_CHECKED : BST_UNCHECKED, 0);
     ui->*row.object = box;
   }
@@ -126,10 +129,21 @@ BOOL CreateMainWindow(HINSTANCE instance) {
   PrepareDirEdit(ui);
   FillDefaultInstallDir(ui);
   ShowWindow(ui->m_hDirEdit, SW_HIDE);
+  // A starting directory the check refuses (a stored location on a drive
+  // that is gone) would leave the main page without its install button
+  // and without a word: the window opens on the custom page instead, where
+  // the status text says why and another directory can be chosen.
+  if (!ui->m_dirOk) OpenCustomPage(ui);
 
   ShowWindow(window, SW_SHOW);
+  FocusPageMainButton(ui);
   UpdateWindow(window);
   InvalidateRect(window, nullptr, TRUE);
   SetTimer(window, TIMER_BROWSER_PROBE, kBrowserProbeMs, nullptr);
   return TRUE;
+}
+
+bool IsMainWindowAlive() {
+  CSetupUI* ui = CSetupUI::GetInstance();
+  return ui && ui->m_hMainWnd && IsWindow(ui->m_hMainWnd);
 }

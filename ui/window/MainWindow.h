@@ -19,3 +19,7 @@ LRESULT CALLBACK InstallerWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 // The directory edit box's procedure: the text area inset 5 pixels and
 // centred vertically, framed by one pixel of the edit-frame brush.
 LRESULT CALLBACK DirEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// True while the installer window exists.  The message loop ends once it is
+// gone, also when a modal loop took the quit message.
+bool IsMainWindowAlive();

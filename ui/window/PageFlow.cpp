@@ -3,6 +3,7 @@
 #include "ui/controls/ControlRef.h"
 #include "ui/window/PageShape.h"
 #include "ui/window/WindowIds.h"
+#include "ui/window/WindowKeyboard.h"
 
 namespace {
 
@@ -56,6 +57,9 @@ void OpenCustomPage(CSetupUI* ui) {
   ShowControl(ui, &CSetupUI::m_btnCustomInstall, false);
   ui->m_customPage = TRUE;
   ShowPage(ui, kCustomPageHeight);
+  // The page's controls at once, so that the focus can go to 立即安装.
+  ApplyPageVisibility(ui);
+  FocusPageMainButton(ui);
 }
 
 void BackToMainPage(CSetupUI* ui) {
@@ -63,6 +67,7 @@ void BackToMainPage(CSetupUI* ui) {
   for (const ControlRef& control : kMainPageControls) ShowControl(ui, control, true);
   ui->m_customPage = FALSE;
   ShowPage(ui, kMainPageHeight);
+  FocusPageMainButton(ui);
 }
 
 void ApplyPageVisibility(const CSetupUI* ui) {

@@ -5,6 +5,7 @@
 #include "ui/window/InstallRun.h"
 #include "ui/window/PageFlow.h"
 #include "ui/window/WindowIds.h"
+#include "ui/window/WindowKeyboard.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ void ToggleCheckBox(CImageCheckBox* box) {
   SendMessageW(box->m_hWnd, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
 }
 
-bool HandleCommand(CSetupUI* ui, int id, int notification) {
+bool HandleCommand(CSetupUI* ui, int id, int notification, HWND sender) {
+  if (sender && notification == BN_CLICKED && !IsControlUsable(sender)) return true;
   if (id == IDC_DIR_EDIT) {
     if (notification != EN_CHANGE) return false;
     CheckInstallDir();

@@ -21,23 +21,23 @@ const SkinImageRow kSkinImages[13] = {
 };
 
 const ButtonRow kButtons[7] = {
-    {IDC_CLOSE, &CSetupUI::m_btnClose, &CSetupUI::m_imgCloseButton, 576, 0},
-    {IDC_MINIMIZE, &CSetupUI::m_btnMinimize, &CSetupUI::m_imgMinimizeButton, 552, 0},
-    {IDC_INSTALL, &CSetupUI::m_btnInstall, &CSetupUI::m_imgInstallButton, 214, 275},
-    {IDC_INSTALL_NOW, &CSetupUI::m_btnInstallNow, &CSetupUI::m_imgInstallNowButton, 352, 405},
-    {IDC_BACK, &CSetupUI::m_btnBack, &CSetupUI::m_imgBackButton, 479, 405},
-    {IDC_CHANGE_DIR, &CSetupUI::m_btnChangeDir, &CSetupUI::m_imgChangeDirButton, 435, 262},
+    {IDC_CLOSE, &CSetupUI::m_btnClose, &CSetupUI::m_imgCloseButton, 576, 0, L"关闭"},
+    {IDC_MINIMIZE, &CSetupUI::m_btnMinimize, &CSetupUI::m_imgMinimizeButton, 552, 0, L"最小化"},
+    {IDC_INSTALL, &CSetupUI::m_btnInstall, &CSetupUI::m_imgInstallButton, 214, 275, L"一秒安装"},
+    {IDC_INSTALL_NOW, &CSetupUI::m_btnInstallNow, &CSetupUI::m_imgInstallNowButton, 352, 405, L"立即安装"},
+    {IDC_BACK, &CSetupUI::m_btnBack, &CSetupUI::m_imgBackButton, 479, 405, L"返回"},
+    {IDC_CHANGE_DIR, &CSetupUI::m_btnChangeDir, &CSetupUI::m_imgChangeDirButton, 435, 262, L"更改目录"},
     {IDC_CUSTOM_INSTALL, &CSetupUI::m_btnCustomInstall, &CSetupUI::m_imgCustomInstallButton,
-     486, 368},
+     486, 368, L"自定义安装"},
 };
 
 const CheckBoxRow kCheckBoxes[6] = {
-    {IDC_CHK_DEFAULT_BROWSER, &CSetupUI::m_chkDefaultBrowser, 265, 327, false},
-    {IDC_CHK_GAME_PORTAL, &CSetupUI::m_chkGamePortal, 47, 384, true},
-    {IDC_CHK_LICENSE, &CSetupUI::m_chkLicense, 15, 368, true},
-    {IDC_CHK_USER_EXPERIENCE, &CSetupUI::m_chkUserExperience, 265, 356, false},
-    {IDC_CHK_DESKTOP_SHORTCUT, &CSetupUI::m_chkDesktopShortcut, 47, 327, true},
-    {IDC_CHK_TASKBAR, &CSetupUI::m_chkTaskbar, 47, 356, true},
+    {IDC_CHK_DEFAULT_BROWSER, &CSetupUI::m_chkDefaultBrowser, 265, 327, false, L"设为默认浏览器"},
+    {IDC_CHK_GAME_PORTAL, &CSetupUI::m_chkGamePortal, 47, 384, true, L"添加游戏大全"},
+    {IDC_CHK_LICENSE, &CSetupUI::m_chkLicense, 15, 368, true, L"同意用户许可协议"},
+    {IDC_CHK_USER_EXPERIENCE, &CSetupUI::m_chkUserExperience, 265, 356, false, L"加入用户体验计划"},
+    {IDC_CHK_DESKTOP_SHORTCUT, &CSetupUI::m_chkDesktopShortcut, 47, 327, true, L"添加到桌面快捷方式"},
+    {IDC_CHK_TASKBAR, &CSetupUI::m_chkTaskbar, 47, 356, true, L"添加到任务栏"},
 };
 
 const LabelRow kLabels[6] = {

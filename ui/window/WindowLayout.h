@@ -17,19 +17,24 @@ struct SkinImageRow {
 };
 
 // An image button is as wide as its image and one third as high: the image
-// holds the normal, hover and pressed frames stacked.
+// holds the normal, hover and pressed frames stacked.  Its name (what its
+// image says) becomes its window text, for assistive technology; nothing
+// draws it.
 struct ButtonRow {
   int id;
   CImageButton* CSetupUI::*object;
   Gdiplus::Image* CSetupUI::*image;
   int x, y;
+  const wchar_t* name;
 };
 
+// A box's window text is its label's text.
 struct CheckBoxRow {
   int id;
   CImageCheckBox* CSetupUI::*object;
   int x, y;
   bool checked;
+  const wchar_t* name;
 };
 
 // A label sits m_labelOffsetY below the row of its check box.  Fitted

@@ -112,12 +112,14 @@ void PaintWindow(CSetupUI* ui, HWND window) {
 LRESULT DrawOwnerItem(CSetupUI* ui, const DRAWITEMSTRUCT* item) {
   if (!item) return 0;
   if (item->CtlType != ODT_BUTTON) return 1;
+  // Until a key is used the window looks as it always did: no focus mark.
+  const bool focusMark = ui->m_keyboardCues && item->hwndItem == GetFocus();
   for (const DrawRow& row : kOwnerDrawn) {
     if (row.id != (int)item->CtlID) continue;
     if (row.control.button && ui->*row.control.button)
-      (ui->*row.control.button)->Draw(item->hDC, ui->*row.backdrop);
+      (ui->*row.control.button)->Draw(item->hDC, ui->*row.backdrop, focusMark);
     if (row.control.box && ui->*row.control.box)
-      (ui->*row.control.box)->Draw(item->hDC, ui->*row.backdrop);
+      (ui->*row.control.box)->Draw(item->hDC, ui->*row.backdrop, focusMark);
     break;
   }
   ApplyPageVisibility(ui);
