@@ -26,10 +26,11 @@ bool AppendEntry(const ArchiveRecord& record, void* context) {
 }  // namespace
 
 bool BuildPackageIndex(const std::vector<uint8_t>& container, const uint8_t* archive,
-                       size_t length, std::vector<uint8_t>* index) {
+                       size_t length, std::vector<uint8_t>* index, uint32_t codePage) {
   index->assign(kIndexHeaderSize, 0);
   TableBuilder builder = {index, 0};
   if (container.size() < kContainerHeaderSize || container.size() > UINT32_MAX ||
+      codePage > kMaxCodePage ||
       WalkArchive(archive, length, AppendEntry, &builder) != WalkEnd::Clean) {
     index->clear();
     return false;
@@ -43,6 +44,7 @@ bool BuildPackageIndex(const std::vector<uint8_t>& container, const uint8_t* arc
   WriteLe32(header + 16, ReadLe32(container.data()));
   WriteLe32(header + 20, builder.records);
   WriteLe32(header + 24, static_cast<uint32_t>(index->size() - kIndexHeaderSize));
+  WriteLe32(header + kIndexCodePageOffset, codePage);
   uint8_t trailer[kIndexTrailerSize];
   WriteLe32(trailer, Crc32(index->data(), index->size()));
   index->insert(index->end(), trailer, trailer + sizeof(trailer));

@@ -79,9 +79,10 @@ EncodeResult EncodeContainer(const uint8_t* archive, size_t length, const Encode
 
 // The index of a package (PackageIndex.h): the package's size and CRC-32,
 // and the name and content size of every record of `archive`, which must
-// be the archive the package holds.  False when the archive does not walk
-// cleanly or its names fail IsSafeArchiveName.
+// be the archive the package holds, and the code page its names are in (0:
+// none recorded).  False when the archive does not walk cleanly, its names
+// fail IsSafeArchiveName or the code page is no 16-bit number.
 bool BuildPackageIndex(const std::vector<uint8_t>& container, const uint8_t* archive,
-                       size_t length, std::vector<uint8_t>* index);
+                       size_t length, std::vector<uint8_t>* index, uint32_t codePage = 0);
 
 }  // namespace nuvra

@@ -1,6 +1,10 @@
 // nuvra-pack pack DIR -o FILE: one record per file, grouped by file type
 // (RecordOrder.h), compressed into a container, and its index beside it.  No time stamp or other varying byte goes
 // in, so the same payload always gives the same package.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "engine/package/NameRules.h"
@@ -26,6 +30,24 @@ bool InsidePayload(const std::string& output, const PackArgs& args) {
   std::string outputFolder = RealPath(ParentFolder(output));
   std::string payload = RealPath(args.dir);
   return !outputFolder.empty() && !payload.empty() && IsInsideFolder(outputFolder, payload);
+}
+
+// Whether `path` can be written, asked before any work: its folder exists
+// and takes a new file, and the name is no folder.
+bool CanWrite(const std::string& path, std::string* problem) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    *problem = "is a folder";
+    return false;
+  }
+  const std::string probe = path + ".partial";
+  UniqueFd fd(open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!fd.valid()) {
+    *problem = "cannot be written (" + ErrnoText() + ")";
+    return false;
+  }
+  unlink(probe.c_str());
+  return true;
 }
 
 int ReadArchive(const std::vector<PayloadFile>& files, ProgressLine* progress,
@@ -55,12 +77,14 @@ int RunPack(const PackArgs& args) {
       return Fail(output, "lies inside the payload folder " + args.dir +
                               "; the next pack would include it");
     }
+    std::string problem;
+    if (!CanWrite(output, &problem)) return Fail(output, problem);
   }
   std::vector<PayloadFile> files;
   if (!ScanPayload(args.dir, args.scan, &files)) return kExitBadInput;
   SortForCompression(&files);
 
-  ProgressLine progress;
+  ProgressLine progress(args.progressLines);
   ArchiveWriter writer;
   if (int code = ReadArchive(files, &progress, &writer)) return code;
 
@@ -70,6 +94,9 @@ int RunPack(const PackArgs& args) {
   std::vector<uint8_t> container;
   EncodeResult encoded =
       EncodeContainer(writer.bytes().data(), writer.bytes().size(), options, &container);
+  if (encoded.status == EncodeStatus::Ok) {
+    progress.Show("compressing", writer.bytes().size(), writer.bytes().size());
+  }
   progress.Finish();
   if (encoded.status != EncodeStatus::Ok) return Fail(args.dir, EncodeStatusText(encoded.status));
 
@@ -78,14 +105,19 @@ int RunPack(const PackArgs& args) {
                               " bytes; the installer carries at most 1 GiB");
   }
   std::vector<uint8_t> index;
-  if (!BuildPackageIndex(container, writer.bytes().data(), writer.bytes().size(), &index)) {
+  if (!BuildPackageIndex(container, writer.bytes().data(), writer.bytes().size(), &index,
+                         args.scan.codePage.number())) {
     return Fail(args.dir, "cannot index the archive");
   }
   std::string error;
   if (!WriteFileReplacing(args.output, container, &error)) return Fail(args.output, error);
   if (!WriteFileReplacing(indexPath, index, &error)) return Fail(indexPath, error);
-  std::printf("%s: %zu files, %zu bytes packed into %zu\n", args.output.c_str(), files.size(),
+  std::printf("%s: %zu files, %zu bytes packed into %zu", args.output.c_str(), files.size(),
               writer.bytes().size(), container.size());
+  if (args.scan.codePage.number() != 0) {
+    std::printf(", names in code page %u", static_cast<unsigned>(args.scan.codePage.number()));
+  }
+  std::printf("\n");
   return kExitOk;
 }
 
