@@ -53,4 +53,5 @@ def main():
         f.write(text)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -19,6 +19,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
 import gui_driver  # noqa: E402
 
+sys.path.insert(0, str(gui_driver.TOP / "tools"))
+version_header = __import__("version-header")
+
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\NuvraBrowser"
 
 # The maker's own files beside the sample programs: name -> content.
@@ -62,10 +65,20 @@ def build_installer(build, payload, out):
     assert lines["sha256"].strip() == hashlib.sha256(out.read_bytes()).hexdigest(), lines
 
 
+def check_version_resource(exe, browser):
+    """NuvraSetup.exe's properties name the product and NuvraBrowser.exe's version."""
+    version = version_header.file_version(str(exe))
+    assert version == version_header.file_version(str(browser)), version
+    data = exe.read_bytes()
+    for text in ("Nuvra游戏浏览器", "Nuvra游戏浏览器安装程序", "%d.%d.%d.%d" % version):
+        assert text.encode("utf-16-le") in data, f"no {text} in the version resource"
+
+
 def sign(exe, work):
     """A signed copy of exe, as a maker signs it; the signature verifies."""
     key, cert, pfx = work / "test-key.pem", work / "test-cert.pem", work / "test.pfx"
     signed = work / "NuvraSetup-signed.exe"
+    signed.unlink(missing_ok=True)  # osslsigncode writes no file over another
     for command in (
             ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
              "-out", cert, "-days", "2", "-subj", "/CN=Nuvra test signing"],
@@ -103,6 +116,7 @@ def main(argv):
     exe = build / "maker-test" / "NuvraSetup.exe"
     make_payload(build, payload)
     build_installer(build, payload, exe)
+    check_version_resource(exe, payload / "NuvraBrowser.exe")
     signed = sign(exe, build / "maker-test")
     installed = tree(install_through_the_window(build, signed))
     expected = tree(payload)
