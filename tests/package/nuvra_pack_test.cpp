@@ -227,12 +227,20 @@ TEST_F(NuvraPack, NamesAreConvertedToTheirCodePage) {
       // iconv writes the wave dash U+301C as 0x81 0x60, which Windows reads
       // as the fullwidth tilde U+FF5E: another name, refused.
       {932, "\xe3\x80\x9c.txt", ""},
+      // One name to Windows beside "Résumé.txt", one folder beside "Été":
+      // one of the two would be lost.
+      {1252, "R\xc3\x89SUM\xc3\x89.txt", ""},
+      {1252, "\xc3\xa9t\xc3\xa9\\b.txt", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.codePage) + " " + c.name);
     fs::path payload = root_ / "cp";
     fs::remove_all(payload);
     fs::copy(payload_, payload, fs::copy_options::recursive);
+    if (c.codePage == 1252) {
+      WriteText(payload / "R\xc3\xa9sum\xc3\xa9.txt", "accented");
+      WriteText(payload / "\xc3\x89t\xc3\xa9" / "a.txt", "accented folder");
+    }
     std::string fsName = c.name;
     for (char& ch : fsName) if (ch == '\\') ch = '/';
     WriteText(payload / fsName, "named");

@@ -1,6 +1,8 @@
 #include "tools/nuvra-pack/CodePage.h"
 
 #include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <cerrno>
 
@@ -69,6 +71,20 @@ size_t WideLength(const char* name, size_t length, void* context) {
 }
 
 }  // namespace
+
+std::string UpperCaseUtf8(const std::string& utf8) {
+  std::string utf32;
+  if (!Convert("UTF-32LE", "UTF-8", utf8.data(), utf8.size(), &utf32)) return utf8;
+  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  for (size_t i = 0; i + 4 <= utf32.size(); i += 4) {
+    uint32_t c = static_cast<uint8_t>(utf32[i]) | static_cast<uint8_t>(utf32[i + 1]) << 8 |
+                 static_cast<uint8_t>(utf32[i + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(utf32[i + 3])) << 24;
+    if (unicode != static_cast<locale_t>(0)) c = static_cast<uint32_t>(towupper_l(static_cast<wint_t>(c), unicode));
+    for (int b = 0; b < 4; ++b) utf32[i + b] = static_cast<char>(c >> (8 * b));
+  }
+  std::string upper;
+  return Convert("UTF-8", "UTF-32LE", utf32.data(), utf32.size(), &upper) ? upper : utf8;
+}
 
 const CodePageInfo* FindCodePage(uint32_t codePage) {
   for (const CodePageInfo& info : kCodePages) {

@@ -26,6 +26,11 @@ const CodePageInfo* FindCodePage(uint32_t codePage);
 // "874, 932, 936, ..." for messages.
 std::string KnownCodePages();
 
+// The UTF-8 text with every letter in upper case, as Windows compares
+// names (beyond ASCII: "é" and "É" are one name); the text itself when it
+// is not UTF-8.
+std::string UpperCaseUtf8(const std::string& utf8);
+
 class CodePage {
  public:
   // Names in `info`'s code page.  Null: ASCII names only (no code page

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 
 #include "engine/package/NameRules.h"
 #include "engine/package/Package.h"
@@ -127,6 +128,30 @@ bool CheckNameSet(const std::string& root, const std::vector<PayloadFile>& files
   return false;
 }
 
+// Names that differ only in the case of letters beyond ASCII ("Café.txt",
+// "CAFÉ.txt") are one file, or one folder, on Windows: one would be lost.
+// (ASCII letters are the name rules' own.)
+bool CheckLetterCase(const std::string& root, const std::vector<PayloadFile>& files,
+                     const CodePage& codePage) {
+  if (codePage.number() == 0) return true;
+  std::map<std::string, std::string> seen;  // upper case -> the first spelling
+  for (const PayloadFile& file : files) {
+    std::string name;
+    if (!codePage.ToUtf8(file.name.data(), file.name.size(), &name)) continue;
+    for (size_t cut = name.find('\\');; cut = name.find('\\', cut + 1)) {
+      const std::string path = name.substr(0, cut);
+      const auto [at, added] = seen.emplace(UpperCaseUtf8(path), path);
+      if (!added && at->second != path) {
+        ReportProblem(root, "\"" + path + "\": " + NameRuleText(NameRule::kCaseVariant) + " (\"" +
+                                at->second + "\")");
+        return false;
+      }
+      if (cut == std::string::npos) break;
+    }
+  }
+  return true;
+}
+
 bool CheckRequiredPrograms(const std::string& root, const std::vector<PayloadFile>& files,
                            const ScanOptions& options) {
   bool ok = true;
@@ -184,7 +209,7 @@ bool ScanPayload(const std::string& dir, const ScanOptions& options,
   }
   std::sort(files->begin(), files->end(),
             [](const PayloadFile& a, const PayloadFile& b) { return a.name < b.name; });
-  ok = CheckNameSet(dir, *files, options.codePage) && ok;
+  ok = CheckNameSet(dir, *files, options.codePage) && CheckLetterCase(dir, *files, options.codePage) && ok;
   return CheckRequiredPrograms(dir, *files, options) && ok;
 }
 
