@@ -708,15 +708,22 @@ TEST(ExtractPackage, DecodesNamesWithTheRecordedCodePage) {
     ASSERT_EQ(ExtractPackage(dir.path(), installer.path()), 1) << GetLastError();
     EXPECT_EQ(FileText(dir / c.installed), "named");
   }
-  // A name that is no text in the recorded code page is refused, nothing
-  // written.
-  const Records broken = {{"NuvraBrowser.exe", "b"}, {"caf\xe9.txt", "x"}};
-  const std::vector<uint8_t> container = MakeContainer(MakeArchive(broken));
-  Installer installer(container, RawIndex(container, broken, 65001));
-  TempDir dir;
-  EXPECT_EQ(ExtractPackage(dir.path(), installer.path()), 0);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
-  EXPECT_TRUE(Listing(dir.path()).empty());
+  // A name that is no text in the recorded code page, or a code page this
+  // machine lacks, is refused, nothing written.
+  const struct {
+    uint32_t codePage;
+    const char* name;
+  } refused[] = {{65001, "caf\xe9.txt"}, {12345, "a.txt"}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.codePage);
+    const Records broken = {{"NuvraBrowser.exe", "b"}, {r.name, "x"}};
+    const std::vector<uint8_t> container = MakeContainer(MakeArchive(broken));
+    Installer installer(container, RawIndex(container, broken, r.codePage));
+    TempDir dir;
+    EXPECT_EQ(ExtractPackage(dir.path(), installer.path()), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_TRUE(Listing(dir.path()).empty());
+  }
 }
 
 // The install directory itself leaves no room for the package copy.
