@@ -23,3 +23,9 @@ nuvra_add_command_test(maker_install
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/maker_install_test.py ${CMAKE_BINARY_DIR}
   LOCKS hkcu_uninstall shortcuts desktop processes trace nuvra_browser default_browser
   TIMEOUT 900)
+
+# NuvraSetup.exe's file properties: the product, and the sample
+# NuvraBrowser.exe's version.
+nuvra_add_command_test(setup_version_resource
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/check_version_resource.py
+          $<TARGET_FILE:NuvraSetup> ${NUVRA_PACKED_PAYLOAD_DIR}/NuvraBrowser.exe)

@@ -17,11 +17,12 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 import gui_driver  # noqa: E402
 
-sys.path.insert(0, str(gui_driver.TOP / "tools"))
-version_header = __import__("version-header")
+from check_version_resource import check as check_version_resource  # noqa: E402
 
+VERSION = "2.3.40.5"  # given to the build: NuvraSetup.exe states it
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\NuvraBrowser"
 
 # The maker's own files beside the sample programs: name -> content.
@@ -54,7 +55,7 @@ def build_installer(build, payload, out):
     env = dict(os.environ, NUVRA_INSTALLER_BUILD_DIR=str(tree_dir))
     done = subprocess.run(
         ["bash", str(gui_driver.TOP / "scripts" / "build-installer.sh"), str(payload),
-         "-o", str(out), "--codepage", "936"],
+         "-o", str(out), "--codepage", "936", "--version", VERSION],
         env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     print(done.stdout[-3000:])
     assert done.returncode == 0, "build-installer.sh failed"
@@ -63,15 +64,6 @@ def build_installer(build, payload, out):
     assert lines["installer"].strip() == str(out), lines
     assert int(lines["size"].split()[0]) == out.stat().st_size, lines
     assert lines["sha256"].strip() == hashlib.sha256(out.read_bytes()).hexdigest(), lines
-
-
-def check_version_resource(exe, browser):
-    """NuvraSetup.exe's properties name the product and NuvraBrowser.exe's version."""
-    version = version_header.file_version(str(exe))
-    assert version == version_header.file_version(str(browser)), version
-    data = exe.read_bytes()
-    for text in ("Nuvra游戏浏览器", "Nuvra游戏浏览器安装程序", "%d.%d.%d.%d" % version):
-        assert text.encode("utf-16-le") in data, f"no {text} in the version resource"
 
 
 def sign(exe, work):
@@ -116,7 +108,7 @@ def main(argv):
     exe = build / "maker-test" / "NuvraSetup.exe"
     make_payload(build, payload)
     build_installer(build, payload, exe)
-    check_version_resource(exe, payload / "NuvraBrowser.exe")
+    check_version_resource(exe, payload / "NuvraBrowser.exe", VERSION)
     signed = sign(exe, build / "maker-test")
     installed = tree(install_through_the_window(build, signed))
     expected = tree(payload)
