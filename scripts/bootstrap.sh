@@ -10,6 +10,7 @@ PACKAGES=(
   googletest lzma-dev liblzma-dev
   wine wine32:i386 xvfb xauth xdotool x11-utils imagemagick
   fonts-wqy-zenhei fonts-arphic-gbsn00lp optipng procps 7zip
+  locales osslsigncode openssl
 )
 
 missing=()

@@ -18,10 +18,11 @@ if [ "${1:-}" = "--watch" ]; then
 fi
 
 bash scripts/bootstrap.sh
-cmake --preset host
-cmake --build --preset host
-cmake --preset win32
-cmake --build --preset win32
+# Only what the job runs: the installer (with the sample payload and the
+# package tool it needs), never the tests or the host preset.  The preset
+# sets the payload back to the sample one, whatever was configured before.
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target NuvraSetup
 
 BUILD=build/win32
 STATE=$BUILD/wine
@@ -29,7 +30,8 @@ OUT=build/main-job
 RUN() { scripts/wine-run.sh "$STATE" "$@"; }
 
 echo
-bash scripts/size-report.sh "$BUILD"
+exe=$BUILD/bin/NuvraSetup.exe
+echo "installer: $exe, $(stat -c %s "$exe") bytes, sha256 $(sha256sum "$exe" | cut -d' ' -f1)"
 "$BUILD/host-tools/nuvra-pack" verify "$BUILD/package/SetupPackage.bin" --index "$BUILD/package/SetupPackage.idx"
 
 echo
@@ -39,7 +41,15 @@ rm -rf "$OUT"
 
 echo
 echo "== what it left"
-RUN reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\NuvraBrowser' | tr -d '\r'
+# reg.exe's console output holds only what the console's code page can
+# (the Chinese name would show as "?"): the key is exported as UTF-16 and
+# shown as UTF-8.
+echo "uninstall entry HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\NuvraBrowser:"
+RUN reg export 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\NuvraBrowser' \
+  "$(RUN winepath -w "$STATE/uninstall-entry.reg" | tr -d '\r')" /y >/dev/null
+iconv -f UTF-16 -t UTF-8 "$STATE/uninstall-entry.reg" | tr -d '\r' |
+  sed -n -e 's/^"\([^"]*\)"="\(.*\)"$/  \1 = \2/p' -e 's/^"\([^"]*\)"=dword:\(.*\)$/  \1 = 0x\2 (REG_DWORD)/p' |
+  sed 's/\\\\/\\/g'
 dir=$(RUN reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\NuvraBrowser' /v InstallLocation |
       tr -d '\r' | sed -n 's/^ *InstallLocation *REG_SZ *//p')
 unix_dir=$(RUN winepath -u "$dir" | tr -d '\r')

@@ -52,6 +52,8 @@ EncodeStatus StatusOf(SRes res) {
     case SZ_OK: return EncodeStatus::Ok;
     case SZ_ERROR_MEM: return EncodeStatus::OutOfMemory;
     case SZ_ERROR_PROGRESS: return EncodeStatus::Cancelled;
+    case SZ_ERROR_READ: return EncodeStatus::ReadFailed;
+    case SZ_ERROR_WRITE: return EncodeStatus::WriteFailed;
     default: return EncodeStatus::Failed;
   }
 }
@@ -89,12 +91,85 @@ EncodeResult EncodeContainer(const uint8_t* archive, size_t length, const Encode
   return {EncodeStatus::Ok, SZ_OK};
 }
 
+namespace {
+
+// The SDK's stream interfaces over the caller's callbacks.
+struct InBridge {
+  ISeqInStream vtable;
+  const EncodeStreams* streams;
+  uint64_t left;
+  bool failed;
+};
+
+SRes ReadArchive(ISeqInStreamPtr p, void* buffer, size_t* size) {
+  auto* bridge = reinterpret_cast<InBridge*>(const_cast<ISeqInStream*>(p));
+  size_t want = *size;
+  if (want > bridge->left) want = static_cast<size_t>(bridge->left);
+  size_t got = 0;
+  if (want > 0 && (!bridge->streams->read(static_cast<uint8_t*>(buffer), want, &got,
+                                          bridge->streams->readContext) ||
+                   got == 0 || got > want)) {
+    bridge->failed = true;
+    return SZ_ERROR_READ;
+  }
+  bridge->left -= got;
+  *size = got;
+  return SZ_OK;
+}
+
+struct OutBridge {
+  ISeqOutStream vtable;
+  const EncodeStreams* streams;
+  bool failed;
+};
+
+size_t WriteContainer(ISeqOutStreamPtr p, const void* data, size_t size) {
+  auto* bridge = reinterpret_cast<OutBridge*>(const_cast<ISeqOutStream*>(p));
+  if (!bridge->streams->write(static_cast<const uint8_t*>(data), size,
+                              bridge->streams->writeContext)) {
+    bridge->failed = true;
+    return 0;
+  }
+  return size;
+}
+
+}  // namespace
+
+EncodeResult EncodeContainerStream(const EncodeStreams& streams, const EncodeOptions& options) {
+  if (streams.length > UINT32_MAX) return {EncodeStatus::TooLarge, SZ_ERROR_PARAM};
+  CLzmaEncHandle encoder = LzmaEnc_Create(HeapSzAlloc());
+  if (encoder == nullptr) return {EncodeStatus::OutOfMemory, SZ_ERROR_MEM};
+  CLzmaEncProps props = StrongestProps(options.lzma, options.endMarker);
+  uint8_t header[kContainerHeaderSize];
+  WriteLe32(header, static_cast<uint32_t>(streams.length));
+  SizeT propsSize = kLzmaPropsSize;
+  SRes res = LzmaEnc_SetProps(encoder, &props);
+  if (res == SZ_OK) res = LzmaEnc_WriteProperties(encoder, header + 4, &propsSize);
+  if (res == SZ_OK && !streams.write(header, sizeof(header), streams.writeContext)) {
+    res = SZ_ERROR_WRITE;
+  }
+  InBridge in = {{ReadArchive}, &streams, streams.length, false};
+  OutBridge out = {{WriteContainer}, &streams, false};
+  ProgressBridge bridge = {{OnProgress}, &options, streams.length};
+  if (res == SZ_OK) {
+    res = LzmaEnc_Encode(encoder, &out.vtable, &in.vtable,
+                         options.progress ? &bridge.vtable : nullptr, HeapSzAlloc(), HeapSzAlloc());
+  }
+  LzmaEnc_Destroy(encoder, HeapSzAlloc(), HeapSzAlloc());
+  // The whole archive, no more and no less, went in.
+  if (res == SZ_OK && in.left != 0) res = SZ_ERROR_READ;
+  if (res != SZ_OK) return {StatusOf(res), res};
+  return {EncodeStatus::Ok, SZ_OK};
+}
+
 const char* EncodeStatusText(EncodeStatus status) {
   switch (status) {
     case EncodeStatus::Ok: return "encoded";
     case EncodeStatus::TooLarge: return "archive of 4 GiB or more";
     case EncodeStatus::OutOfMemory: return "not enough memory to compress";
     case EncodeStatus::Cancelled: return "cancelled";
+    case EncodeStatus::ReadFailed: return "the archive could not be read";
+    case EncodeStatus::WriteFailed: return "the package could not be written";
     case EncodeStatus::Failed: return "LZMA encoder error";
   }
   return "unknown encode status";

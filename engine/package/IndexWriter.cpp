@@ -5,48 +5,60 @@
 #include "engine/package/PackageWriter.h"
 
 namespace nuvra {
+
+IndexBuilder::IndexBuilder() : index_(kIndexHeaderSize, 0) {}
+
+void IndexBuilder::Add(const char* name, uint16_t nameLength, uint32_t dataLength) {
+  uint8_t header[kIndexEntryHeaderSize];
+  WriteLe32(header, dataLength);
+  WriteLe16(header + 4, nameLength);
+  index_.insert(index_.end(), header, header + sizeof(header));
+  index_.insert(index_.end(), name, name + nameLength);
+  ++records_;
+}
+
+bool IndexBuilder::Finish(uint64_t packageSize, uint32_t packageCrc, uint64_t unpackedSize,
+                          uint32_t codePage, std::vector<uint8_t>* index) {
+  if (packageSize < kContainerHeaderSize || packageSize > UINT32_MAX ||
+      unpackedSize > UINT32_MAX || codePage > kMaxCodePage) {
+    return false;
+  }
+  uint8_t* header = index_.data();
+  WriteLe32(header, kIndexMagic);
+  WriteLe16(header + 4, kIndexVersion);
+  WriteLe16(header + 6, kIndexHeaderSize);
+  WriteLe32(header + 8, static_cast<uint32_t>(packageSize));
+  WriteLe32(header + 12, packageCrc);
+  WriteLe32(header + 16, static_cast<uint32_t>(unpackedSize));
+  WriteLe32(header + 20, records_);
+  WriteLe32(header + 24, static_cast<uint32_t>(index_.size() - kIndexHeaderSize));
+  WriteLe32(header + kIndexCodePageOffset, codePage);
+  *index = index_;
+  uint8_t trailer[kIndexTrailerSize];
+  WriteLe32(trailer, Crc32(index->data(), index->size()));
+  index->insert(index->end(), trailer, trailer + sizeof(trailer));
+  return true;
+}
+
 namespace {
 
-struct TableBuilder {
-  std::vector<uint8_t>* index;
-  uint32_t records;
-};
-
 bool AppendEntry(const ArchiveRecord& record, void* context) {
-  auto* builder = static_cast<TableBuilder*>(context);
-  uint8_t header[kIndexEntryHeaderSize];
-  WriteLe32(header, record.dataLength);
-  WriteLe16(header + 4, record.nameLength);
-  builder->index->insert(builder->index->end(), header, header + sizeof(header));
-  builder->index->insert(builder->index->end(), record.name, record.name + record.nameLength);
-  ++builder->records;
+  static_cast<IndexBuilder*>(context)->Add(record.name, record.nameLength, record.dataLength);
   return true;
 }
 
 }  // namespace
 
 bool BuildPackageIndex(const std::vector<uint8_t>& container, const uint8_t* archive,
-                       size_t length, std::vector<uint8_t>* index) {
-  index->assign(kIndexHeaderSize, 0);
-  TableBuilder builder = {index, 0};
-  if (container.size() < kContainerHeaderSize || container.size() > UINT32_MAX ||
+                       size_t length, std::vector<uint8_t>* index, uint32_t codePage) {
+  IndexBuilder builder;
+  index->clear();
+  if (container.size() < kContainerHeaderSize ||
       WalkArchive(archive, length, AppendEntry, &builder) != WalkEnd::Clean) {
-    index->clear();
     return false;
   }
-  uint8_t* header = index->data();
-  WriteLe32(header, kIndexMagic);
-  WriteLe16(header + 4, kIndexVersion);
-  WriteLe16(header + 6, kIndexHeaderSize);
-  WriteLe32(header + 8, static_cast<uint32_t>(container.size()));
-  WriteLe32(header + 12, Crc32(container.data(), container.size()));
-  WriteLe32(header + 16, ReadLe32(container.data()));
-  WriteLe32(header + 20, builder.records);
-  WriteLe32(header + 24, static_cast<uint32_t>(index->size() - kIndexHeaderSize));
-  uint8_t trailer[kIndexTrailerSize];
-  WriteLe32(trailer, Crc32(index->data(), index->size()));
-  index->insert(index->end(), trailer, trailer + sizeof(trailer));
-  return true;
+  return builder.Finish(container.size(), Crc32(container.data(), container.size()),
+                        ReadLe32(container.data()), codePage, index);
 }
 
 }  // namespace nuvra

@@ -158,6 +158,15 @@ NameRule CheckArchiveName(const char* name, size_t length, const NameRules& rule
   return CheckLengths(name, length, rules);
 }
 
+bool IsReservedName(const char* name, size_t length) {
+  for (const char* reserved : kReservedNames) {
+    size_t i = 0;
+    while (i < length && reserved[i] != '\0' && Upper(name[i]) == Upper(reserved[i])) ++i;
+    if (i == length && reserved[i] == '\0') return true;
+  }
+  return false;
+}
+
 bool IsSafeArchiveName(const char* name, size_t length) {
   return CheckArchiveName(name, length, NameRules()) == NameRule::kOk;
 }
@@ -182,6 +191,7 @@ NameRule NameSetCheck::Add(const char* name, size_t length, uint32_t dataLength)
   std::string text(name ? name : "", name ? length : 0);
   NameRule rule = CheckArchiveName(name, length, rules_);
   if (rule != NameRule::kOk) return Refuse(rule, text);
+  if (IsReservedName(name, length)) return Refuse(NameRule::kReservedName, text);
   if (records_ >= kMaxRecords) return Refuse(NameRule::kTooManyRecords, text);
   archiveBytes_ += kRecordHeaderSize + length + dataLength;
   if (archiveBytes_ > kMaxArchiveBytes) return Refuse(NameRule::kPackageTooLarge, text);
@@ -242,6 +252,9 @@ const char* NameRuleText(NameRule rule) {
       return "too long for the install directory (a path of 260 characters, a folder of 248)";
     case NameRule::kPartTooLong: return "a part longer than the 255 characters a file name can have";
     case NameRule::kUnderData: return "under the top-level \"Data\" folder, which the installer never writes";
+    case NameRule::kReservedName:
+      return "a name the installer keeps for its own files (NuvraInstall.lst, its .new, "
+             "SetupPacket.7z)";
     case NameRule::kFileFolderClash: return "a file and a folder of the same name";
     case NameRule::kCaseVariant: return "names equal but for letter case, one file on Windows";
     case NameRule::kTooManyRecords: return "more records than the installer takes (65,536)";

@@ -30,6 +30,7 @@ enum class NameRule {
   kTooLongForDirectory,     // directory + name reaches 260 characters (248 for a folder)
   kPartTooLong,             // a file or folder name of more than 255 characters
   kUnderData,               // first part is "Data": the user's folder, never written
+  kReservedName,            // the installer's own files: "NuvraInstall.lst", "SetupPacket.7z"
   kFileFolderClash,         // "a" is a file in one record and a folder in another
   kCaseVariant,             // "a.txt" and "A.TXT" (refused only when asked: packing)
   kTooManyRecords,          // more records than the installer takes
@@ -75,12 +76,21 @@ struct NameRules {
   void* wideLengthContext = nullptr;
 };
 
+// The files the installer itself keeps at the top of the install
+// directory: its manifest, the manifest while it is replaced, and the copy
+// of the package.  A package record of one of these names (in any letter
+// case) would be overwritten by the installer, or overwrite its files.
+constexpr const char* kReservedNames[] = {"NuvraInstall.lst", "NuvraInstall.lst.new",
+                                          "SetupPacket.7z"};
+bool IsReservedName(const char* name, size_t length);
+
 // The first rule that `name` breaks on its own, or kOk.  Both '\\' and '/'
 // separate parts, as they do for Windows.
 NameRule CheckArchiveName(const char* name, size_t length, const NameRules& rules);
 
 // The check of a whole package: Add each record in archive order (each
-// name on its own, nothing under "Data", record count, archive size), then
+// name on its own, nothing under "Data", none of the installer's own names,
+// record count, archive size), then
 // Finish (a file and a folder of the same name, compared without regard to
 // ASCII letter case).  The first refusal sticks: later calls return it.
 // Two records of the same name are no clash: the later one is written

@@ -54,7 +54,7 @@ IndexStatus ParsePackageIndex(const uint8_t* data, size_t size, PackageIndex* in
   const uint32_t tableLength = ReadLe32(data + 24);
   const uint32_t recordCount = ReadLe32(data + 20);
   if (ReadLe16(data + 6) != kIndexHeaderSize || tableLength != body - kIndexHeaderSize ||
-      recordCount > kMaxRecords) {
+      recordCount > kMaxRecords || ReadLe32(data + kIndexCodePageOffset) > kMaxCodePage) {
     return IndexStatus::kBadLayout;
   }
   PackageIndex checked;
@@ -64,6 +64,7 @@ IndexStatus ParsePackageIndex(const uint8_t* data, size_t size, PackageIndex* in
   checked.packageCrc_ = ReadLe32(data + 12);
   checked.unpackedSize_ = ReadLe32(data + 16);
   checked.recordCount_ = recordCount;
+  checked.codePage_ = ReadLe32(data + kIndexCodePageOffset);
   IndexStatus records = CheckRecords(checked, tableLength);
   if (records != IndexStatus::kOk) return records;
   *index = checked;

@@ -11,7 +11,10 @@
 //  16   4  unpacked size (the package's own field)
 //  20   4  record count
 //  24   4  length of the record table in bytes
-//  28   4  reserved, 0
+//  28   4  code page of the names: the Windows code page the installer
+//          decodes them with (936, 1252, 65001...); 0 when none was
+//          recorded, and the installing machine's ANSI code page decodes
+//          them (indexes of earlier tools hold 0 here)
 //  32      records, in archive order: 4-byte content size, 2-byte name
 //          length, the name's bytes
 //  end  4  CRC-32 of every byte before it
@@ -34,6 +37,9 @@ constexpr uint16_t kIndexVersion = 1;
 constexpr size_t kIndexHeaderSize = 32;
 constexpr size_t kIndexEntryHeaderSize = 6;  // content size, name length
 constexpr size_t kIndexTrailerSize = 4;      // CRC-32
+constexpr size_t kIndexCodePageOffset = 28;
+// Windows code pages are 16-bit numbers.
+constexpr uint32_t kMaxCodePage = 0xFFFF;
 
 enum class IndexStatus {
   kOk,
@@ -41,7 +47,7 @@ enum class IndexStatus {
   kBadMagic,         // not an index
   kBadVersion,       // an index of a version this reader does not know
   kBadChecksum,      // the index's own CRC-32 does not match: damaged
-  kBadLayout,        // header size, table length or record count inconsistent
+  kBadLayout,        // header size, table length, record count or code page inconsistent
   kBadRecord,        // a record runs past the table, or its name is empty or too long
   kSizeMismatch,     // the records do not add up to the unpacked size
   kPackageMismatch,  // the package is not the one the index describes
@@ -62,6 +68,8 @@ class PackageIndex {
   uint32_t packageCrc() const { return packageCrc_; }
   uint32_t unpackedSize() const { return unpackedSize_; }
   uint32_t recordCount() const { return recordCount_; }
+  // The code page the names are in; 0: not recorded.
+  uint32_t codePage() const { return codePage_; }
 
   // Walks the records in archive order: start with position 0, call Next
   // until it returns false.  Never fails on an index that parsed.
@@ -75,6 +83,7 @@ class PackageIndex {
   uint32_t packageCrc_ = 0;
   uint32_t unpackedSize_ = 0;
   uint32_t recordCount_ = 0;
+  uint32_t codePage_ = 0;
 };
 
 IndexStatus ParsePackageIndex(const uint8_t* data, size_t size, PackageIndex* index);

@@ -37,6 +37,8 @@ enum class EncodeStatus {
   TooLarge,     // the archive is 4 GiB or more
   OutOfMemory,
   Cancelled,    // the progress callback asked to stop
+  ReadFailed,   // the archive reader reported an error (streaming)
+  WriteFailed,  // the container writer reported an error (streaming)
   Failed,       // any other encoder error
 };
 const char* EncodeStatusText(EncodeStatus status);
@@ -77,11 +79,45 @@ struct EncodeResult {
 EncodeResult EncodeContainer(const uint8_t* archive, size_t length, const EncodeOptions& options,
                              std::vector<uint8_t>* container);
 
+// The same, in pieces, for archives of any size: `read` hands out the
+// archive (exactly `length` bytes in all: fills `buffer` with up to
+// `capacity` bytes and sets `*got`; false on an error), `write` takes the
+// container as it comes (first its 9-byte header).  Memory is the encoder's
+// own, about eleven times the dictionary, whatever the archive's size.
+using ArchiveReader = bool (*)(uint8_t* buffer, size_t capacity, size_t* got, void* context);
+using ContainerWriter = bool (*)(const uint8_t* data, size_t length, void* context);
+struct EncodeStreams {
+  uint64_t length;
+  ArchiveReader read;
+  void* readContext;
+  ContainerWriter write;
+  void* writeContext;
+};
+EncodeResult EncodeContainerStream(const EncodeStreams& streams, const EncodeOptions& options);
+
+// Builds an index record by record, for a writer that never holds the
+// archive: Add each record in archive order, then Finish.
+class IndexBuilder {
+ public:
+  IndexBuilder();
+  void Add(const char* name, uint16_t nameLength, uint32_t dataLength);
+  // The index of a package of `packageSize` bytes with CRC-32 `packageCrc`
+  // and unpacked size `unpackedSize`, names in `codePage` (0: none
+  // recorded).  False when a field cannot hold its value.
+  bool Finish(uint64_t packageSize, uint32_t packageCrc, uint64_t unpackedSize,
+              uint32_t codePage, std::vector<uint8_t>* index);
+
+ private:
+  std::vector<uint8_t> index_;
+  uint32_t records_ = 0;
+};
+
 // The index of a package (PackageIndex.h): the package's size and CRC-32,
 // and the name and content size of every record of `archive`, which must
-// be the archive the package holds.  False when the archive does not walk
-// cleanly or its names fail IsSafeArchiveName.
+// be the archive the package holds, and the code page its names are in (0:
+// none recorded).  False when the archive does not walk cleanly, its names
+// fail IsSafeArchiveName or the code page is no 16-bit number.
 bool BuildPackageIndex(const std::vector<uint8_t>& container, const uint8_t* archive,
-                       size_t length, std::vector<uint8_t>* index);
+                       size_t length, std::vector<uint8_t>* index, uint32_t codePage = 0);
 
 }  // namespace nuvra

@@ -14,17 +14,6 @@
 
 namespace {
 
-constexpr DWORD kNameConversion = MB_PRECOMPOSED | MB_ERR_INVALID_CHARS;
-
-std::wstring AnsiToWide(const char* name, size_t length) {
-  const int chars = MultiByteToWideChar(CP_ACP, kNameConversion, name, static_cast<int>(length),
-                                        nullptr, 0);
-  if (chars <= 0) return std::wstring();
-  std::wstring wide(chars, L'\0');
-  MultiByteToWideChar(CP_ACP, kNameConversion, name, static_cast<int>(length), &wide[0], chars);
-  return wide;
-}
-
 // Windows compares names without regard to case.
 std::wstring Folded(const std::wstring& name) {
   std::wstring folded = name;
@@ -41,26 +30,23 @@ bool Fail(DWORD error) {
 }
 
 // Every record's name under the installer's rules for this directory and
-// code page, then the names in wide characters, once each (a name that
-// does not convert exactly is refused).
+// the code page the index records (else this machine's), then the names in
+// wide characters, once each (a name that does not convert exactly is
+// refused).
 bool CheckNames(const std::wstring& dir, const nuvra::PackageIndex& index, InstallPlan* plan) {
-  nuvra::NameSetCheck check(nuvra::InstallerNameRules(dir.size()));
+  nuvra::NameSetCheck check(nuvra::InstallerNameRules(dir.size(), index.codePage()));
   const nuvra::NameRule rule = nuvra::CheckIndexedNames(index, &check);
   if (rule != nuvra::NameRule::kOk)
     return Fail(rule == nuvra::NameRule::kTooLongForDirectory ? ERROR_FILENAME_EXCED_RANGE
                                                               : ERROR_INVALID_DATA);
   std::set<std::wstring> seen;
-  const std::wstring reserved[] = {Folded(kManifestName), Folded(kPackageCopyName),
-                                   Folded(std::wstring(kManifestName) + L".new")};
   size_t position = 0;
   nuvra::IndexEntry entry;
   while (index.Next(&position, &entry)) {
-    const std::wstring name = AnsiToWide(entry.name, entry.nameLength);
+    const std::wstring name =
+        nuvra::ArchiveNameToWide(entry.name, entry.nameLength, index.codePage());
     const std::wstring folded = Folded(name);
-    // The installer's own files in the directory are not the package's.
-    if (name.empty() || std::find(std::begin(reserved), std::end(reserved), folded) !=
-                            std::end(reserved))
-      return Fail(ERROR_INVALID_DATA);
+    if (name.empty()) return Fail(ERROR_INVALID_DATA);
     plan->bytesNeeded += entry.dataLength;
     plan->recordNames.push_back(name);
     if (seen.insert(folded).second) plan->newFiles.push_back(name);

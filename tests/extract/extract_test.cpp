@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -49,7 +50,8 @@ std::vector<uint8_t> MakeContainer(const std::vector<uint8_t>& archive,
 // An index in the layout the installer reads, written without the package
 // tool's name checks, so that a hostile package can carry one that
 // matches it.
-std::vector<uint8_t> RawIndex(const std::vector<uint8_t>& container, const Records& records) {
+std::vector<uint8_t> RawIndex(const std::vector<uint8_t>& container, const Records& records,
+                              uint32_t codePage = 0) {
   std::vector<uint8_t> index(nuvra::kIndexHeaderSize, 0);
   uint32_t unpacked = 0;
   for (const Record& r : records) {
@@ -69,6 +71,7 @@ std::vector<uint8_t> RawIndex(const std::vector<uint8_t>& container, const Recor
   nuvra::WriteLe32(header + 16, unpacked);
   nuvra::WriteLe32(header + 20, static_cast<uint32_t>(records.size()));
   nuvra::WriteLe32(header + 24, static_cast<uint32_t>(index.size() - nuvra::kIndexHeaderSize));
+  nuvra::WriteLe32(header + nuvra::kIndexCodePageOffset, codePage);
   uint8_t trailer[4];
   nuvra::WriteLe32(trailer, nuvra::Crc32(index.data(), index.size()));
   index.insert(index.end(), trailer, trailer + 4);
@@ -351,6 +354,11 @@ TEST(ExtractPackage, RefusesHostilePackagesBeforeTouchingTheDirectory) {
       {"clash in other case", with({"PLUGINS\\a.dll\\b", "x"}), {}, {}, ERROR_INVALID_DATA},
       {"under Data", with({"Data\\save.txt", "x"}), {}, {}, ERROR_INVALID_DATA},
       {"the manifest's name", with({"NuvraInstall.lst", "x"}), {}, {}, ERROR_INVALID_DATA},
+      {"the manifest's name in capitals", with({"NUVRAINSTALL.LST", "x"}), {}, {},
+       ERROR_INVALID_DATA},
+      {"the manifest being replaced", with({"nuvrainstall.lst.new", "x"}), {}, {},
+       ERROR_INVALID_DATA},
+      {"the package copy's name", with({"setuppacket.7Z", "x"}), {}, {}, ERROR_INVALID_DATA},
       {"one flipped byte", {}, flipped, soundIndex, ERROR_INVALID_DATA},
       {"index of another package", {}, MakeContainer(MakeArchive(with({"x.dll", "x"}))),
        soundIndex, ERROR_INVALID_DATA},
@@ -666,6 +674,56 @@ TEST(IsVolumeRoot, ComparesTheFolderWithItsVolumesMountPoint) {
   EXPECT_TRUE(IsVolumeRoot(L"C:\\"));
   EXPECT_TRUE(IsVolumeRoot(tmp / L"missing"));
   EXPECT_FALSE(IsVolumeRoot(tmp.path()));
+}
+
+// Names are decoded with the code page the package's index records,
+// whatever this machine's own (the suite runs again on a prefix whose ANSI
+// code page is 936); without one, with this machine's, as always.
+TEST(ExtractPackage, DecodesNamesWithTheRecordedCodePage) {
+  const UINT acp = GetACP();
+  std::printf("this machine's ANSI code page: %u\n", acp);
+  // The run on another code page must really have it.
+  char expected[8] = "";
+  if (GetEnvironmentVariableA("NUVRA_EXPECT_ACP", expected, sizeof(expected)) > 0)
+    ASSERT_EQ(std::to_string(acp), expected);
+  struct Case {
+    const char* what;
+    uint32_t codePage;
+    std::string name;
+    std::wstring installed;
+  } cases[] = {
+      {"GBK", 936, "\xd3\xce\xcf\xb7\\\xcb\xb5\xc3\xf7.txt", L"\u6e38\u620f\\\u8bf4\u660e.txt"},
+      {"Western", 1252, "caf\xe9.txt", L"caf\u00e9.txt"},
+      {"UTF-8", 65001, "\xe6\xb8\xb8 caf\xc3\xa9.txt", L"\u6e38 caf\u00e9.txt"},
+      {"Shift-JIS", 932, "\x83\x51\x81\x5b\x83\x80.txt", L"\u30b2\u30fc\u30e0.txt"},
+      {"none recorded: this machine's", 0, "\xd3\xce.txt",
+       acp == 936 ? L"\u6e38.txt" : L"\u00d3\u00ce.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Records records = {{"NuvraBrowser.exe", "b"}, {c.name, "named"}};
+    const std::vector<uint8_t> container = MakeContainer(MakeArchive(records));
+    Installer installer(container, RawIndex(container, records, c.codePage));
+    TempDir dir;
+    ASSERT_EQ(ExtractPackage(dir.path(), installer.path()), 1) << GetLastError();
+    EXPECT_EQ(FileText(dir / c.installed), "named");
+  }
+  // A name that is no text in the recorded code page, or a code page this
+  // machine lacks, is refused, nothing written.
+  const struct {
+    uint32_t codePage;
+    const char* name;
+  } refused[] = {{65001, "caf\xe9.txt"}, {12345, "a.txt"}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.codePage);
+    const Records broken = {{"NuvraBrowser.exe", "b"}, {r.name, "x"}};
+    const std::vector<uint8_t> container = MakeContainer(MakeArchive(broken));
+    Installer installer(container, RawIndex(container, broken, r.codePage));
+    TempDir dir;
+    EXPECT_EQ(ExtractPackage(dir.path(), installer.path()), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_TRUE(Listing(dir.path()).empty());
+  }
 }
 
 // The install directory itself leaves no room for the package copy.

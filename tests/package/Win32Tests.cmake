@@ -10,9 +10,22 @@ target_include_directories(package_resource_test PRIVATE ${CMAKE_BINARY_DIR}/pac
 set_source_files_properties(package_resource_test.rc PROPERTIES
   OBJECT_DEPENDS "${NUVRA_PACKAGE_FILE};${NUVRA_PACKAGE_INDEX}")
 set_source_files_properties(package_resource_test.cpp PROPERTIES
-  COMPILE_DEFINITIONS "NUVRA_TEST_PAYLOAD_DIR=\"${NUVRA_PAYLOAD_DIR}\"")
+  COMPILE_DEFINITIONS "NUVRA_TEST_PAYLOAD_DIR=\"${NUVRA_PACKED_PAYLOAD_DIR}\"")
 
 # The package that the build embeds passes the tool's own check, and is the
 # package its embedded index describes.
 nuvra_add_command_test(package_embedded_verify
   COMMAND ${NUVRA_PACK_TOOL} verify ${NUVRA_PACKAGE_FILE} --index ${NUVRA_PACKAGE_INDEX})
+
+# The maker's one command on a payload with Chinese and accented names, and
+# its installer run through the window: the files arrive intact.
+nuvra_add_command_test(maker_install
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/maker_install_test.py ${CMAKE_BINARY_DIR}
+  LOCKS hkcu_uninstall shortcuts desktop processes trace nuvra_browser default_browser
+  TIMEOUT 900)
+
+# NuvraSetup.exe's file properties: the product, and the sample
+# NuvraBrowser.exe's version.
+nuvra_add_command_test(setup_version_resource
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/check_version_resource.py
+          $<TARGET_FILE:NuvraSetup> ${NUVRA_PACKED_PAYLOAD_DIR}/NuvraBrowser.exe)

@@ -159,6 +159,18 @@ TEST(NameSetCheck, PackagesAreJudgedAcrossTheirRecords) {
       {"a refused name names its record", {"ok", "bad?name", "later"}, false,
        NameRule::kRefusedCharacter, "bad?name", ""},
       {"under Data", {"ok", "DATA\\save.dat"}, false, NameRule::kUnderData, "DATA\\save.dat", ""},
+      // The installer's own files at the top, in any letter case.
+      {"the manifest", {"ok", "NuvraInstall.lst"}, false, NameRule::kReservedName,
+       "NuvraInstall.lst", ""},
+      {"the manifest in other case", {"nuvrainstall.LST"}, false, NameRule::kReservedName,
+       "nuvrainstall.LST", ""},
+      {"the manifest being replaced", {"NuvraInstall.lst.new"}, false, NameRule::kReservedName,
+       "NuvraInstall.lst.new", ""},
+      {"the package copy", {"setuppacket.7Z"}, false, NameRule::kReservedName,
+       "setuppacket.7Z", ""},
+      {"the same names deeper down, or longer, are the package's",
+       {"sub\\SetupPacket.7z", "NuvraInstall.lst.old", "SetupPacket.7", "sub\\NuvraInstall.lst"},
+       false, NameRule::kOk, "", ""},
   };
   for (const SetCase& c : cases) {
     NameSetCheck check(NameRules(), c.refuseCaseVariants);

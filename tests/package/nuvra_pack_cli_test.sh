@@ -1,8 +1,8 @@
 #!/bin/bash
 # nuvra_pack_cli_test.sh NUVRA_PACK
-# The command line itself: usage errors exit 1, bad input exits 2 naming
-# the file, success exits 0, and the progress line appears only on a
-# terminal.
+# The command line itself: usage errors exit 1 naming the option, bad
+# input exits 2 naming the file (the output's folder before any work),
+# success exits 0, and progress appears on a terminal or when asked for.
 set -uo pipefail
 tool=$1
 work=$(mktemp -d)
@@ -31,6 +31,18 @@ expect 1 "unknown command" -- "$tool" frobnicate
 expect 1 "pack without -o" -- "$tool" pack "$work/payload"
 expect 1 "unknown flag" -- "$tool" pack "$work/payload" -o "$work/p.bin" --fast
 expect 1 "unpack without folder" -- "$tool" unpack "$work/p.bin"
+expect 1 "unknown option" -- "$tool" verify "$work/p.bin" --bogus
+grep -q "unknown option --bogus" "$work/err" || { echo "FAIL: unknown option not named"; cat "$work/err"; failures=$((failures + 1)); }
+expect 0 "--version" -- "$tool" --version
+grep -q "^nuvra-pack [0-9]" "$work/out" || { echo "FAIL: --version text"; cat "$work/out"; failures=$((failures + 1)); }
+expect 1 "unknown code page" -- "$tool" pack "$work/payload" -o "$work/p.bin" --codepage 437
+# The output's folder is checked before anything is read: with --progress
+# the reading would show.
+expect 2 "output folder missing" -- "$tool" pack "$work/payload" -o "$work/no/such/p.bin" --progress
+grep -q "no/such/p.bin: cannot be written" "$work/err" || { echo "FAIL: output folder not named"; cat "$work/err"; failures=$((failures + 1)); }
+if grep -q "reading\|compressing" "$work/err"; then echo "FAIL: packed before checking the output"; failures=$((failures + 1)); fi
+expect 2 "missing payload folder" -- "$tool" pack "$work/none" -o "$work/p.bin"
+[ "$(wc -l < "$work/err")" = 1 ] || { echo "FAIL: more than one line for a missing folder"; cat "$work/err"; failures=$((failures + 1)); }
 
 expect 0 "pack" -- "$tool" pack "$work/payload" -o "$work/p.bin"
 if [ -s "$work/err" ]; then echo "FAIL: pack wrote to stderr without a terminal"; cat -A "$work/err"; failures=$((failures + 1)); fi
@@ -57,6 +69,11 @@ grep -q "missing.bin" "$work/err" || { echo "FAIL: error does not name the file"
 head -c 100 "$work/p.bin" > "$work/short.bin"
 expect 2 "verify a truncated package" -- "$tool" verify "$work/short.bin"
 grep -q "short.bin" "$work/err" || { echo "FAIL: error does not name the file"; failures=$((failures + 1)); }
+
+# --progress: lines without a terminal (a build log), the same bytes.
+expect 0 "pack --progress" -- "$tool" pack "$work/payload" -o "$work/lines.bin" --progress
+grep -q "^compressing .*100%" "$work/err" || { echo "FAIL: no progress lines"; cat "$work/err"; failures=$((failures + 1)); }
+cmp -s "$work/p.bin" "$work/lines.bin" || { echo "FAIL: output differs with progress lines"; failures=$((failures + 1)); }
 
 # On a terminal (script(1) gives one) the progress line shows.
 if command -v script >/dev/null; then

@@ -16,6 +16,7 @@
 
 #include "engine/package/PackageWriter.h"
 #include "tests/package/RefusedNames.h"
+#include "tools/nuvra-pack/CodePage.h"
 #include "tools/nuvra-pack/Commands.h"
 #include "tools/nuvra-pack/ToolResult.h"
 
@@ -68,12 +69,12 @@ class NuvraPack : public ::testing::Test {
             {"res/skin/default.css", "body { color: red }"}};
   }
 
-  int Pack(const fs::path& dir, const fs::path& output, bool allowNonAscii = false,
+  int Pack(const fs::path& dir, const fs::path& output, uint32_t codePage = 0,
            bool require = true) {
     PackArgs args;
     args.dir = dir;
     args.output = output;
-    args.scan.allowNonAscii = allowNonAscii;
+    args.scan.codePage = CodePage(FindCodePage(codePage));
     args.scan.requirePrograms = require;
     testing::internal::CaptureStdout();
     int code = RunPack(args);
@@ -141,7 +142,21 @@ TEST_F(NuvraPack, PackRefusesWhatTheInstallerCannotInstall) {
   const Case cases[] = {
       {"name of 260 bytes",
        [](const fs::path& p) { WriteText(p / std::string(200, 'd') / std::string(59, 'f'), ""); }},
-      {"non-ASCII name", [](const fs::path& p) { WriteText(p / "caf\xc3\xa9.txt", ""); }},
+      {"non-ASCII name without a code page",
+       [](const fs::path& p) { WriteText(p / "caf\xc3\xa9.txt", ""); }},
+      {"the manifest's name", [](const fs::path& p) { WriteText(p / "NuvraInstall.lst", ""); }},
+      {"the manifest's name in other case",
+       [](const fs::path& p) { WriteText(p / "nuvrainstall.LST", ""); }},
+      {"the manifest being replaced",
+       [](const fs::path& p) { WriteText(p / "NuvraInstall.lst.new", ""); }},
+      {"the package copy's name", [](const fs::path& p) { WriteText(p / "SETUPPACKET.7z", ""); }},
+      {"link to a file inside",
+       [](const fs::path& p) { fs::create_symlink("plugins/a.dll", p / "alias.dll"); }},
+      {"link to a folder inside (its files twice)",
+       [](const fs::path& p) { fs::create_directory_symlink("plugins", p / "more"); }},
+      {"empty folder", [](const fs::path& p) {
+         for (const auto& entry : fs::directory_iterator(p)) fs::remove_all(entry.path());
+       }},
       {"name Windows cannot hold", [](const fs::path& p) { WriteText(p / "what?.txt", ""); }},
       {"backslash inside a file name", [](const fs::path& p) { WriteText(p / "a\\b.txt", ""); }},
       {"device name", [](const fs::path& p) { WriteText(p / "res" / "nul.txt", ""); }},
@@ -176,22 +191,103 @@ TEST_F(NuvraPack, PackRefusesWhatTheInstallerCannotInstall) {
 
 TEST_F(NuvraPack, OptionsLiftTheirRefusals) {
   WriteText(payload_ / "caf\xc3\xa9.txt", "non-ASCII");
-  EXPECT_EQ(Pack(payload_, root_ / "a.bin", /*allowNonAscii=*/true), kExitOk);
+  EXPECT_EQ(Pack(payload_, root_ / "a.bin", /*codePage=*/1252), kExitOk);
   fs::remove(payload_ / "NuvraCtrl.exe");
-  EXPECT_EQ(Pack(payload_, root_ / "b.bin", true, /*require=*/false), kExitOk);
+  EXPECT_EQ(Pack(payload_, root_ / "b.bin", 1252, /*require=*/false), kExitOk);
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunVerify(root_ / "b.bin", true), kExitBadInput);
   testing::internal::GetCapturedStderr();
   testing::internal::CaptureStdout();
-  EXPECT_EQ(RunVerify(root_ / "b.bin", false), kExitOk);
+  ReadArgs withIndex{(root_ / "b.bin").string(), (root_ / "b.bin.idx").string()};
+  EXPECT_EQ(RunVerify(withIndex), kExitOk);
   testing::internal::GetCapturedStdout();
 }
 
-TEST_F(NuvraPack, LinksInsideThePayloadArePackedAsTheirTarget) {
-  fs::create_symlink("plugins/a.dll", payload_ / "alias.dll");
-  ASSERT_EQ(Pack(payload_, root_ / "p.bin"), kExitOk);
-  ASSERT_EQ(RunUnpack(root_ / "p.bin", root_ / "out"), kExitOk);
-  EXPECT_EQ(ReadText(root_ / "out" / "alias.dll"), "plugin a");
+// Names are converted to the code page the index records, refused where it
+// cannot hold them, and come back as the same UTF-8 names.
+TEST_F(NuvraPack, NamesAreConvertedToTheirCodePage) {
+  struct Case {
+    uint32_t codePage;
+    std::string name;       // UTF-8, as the maker's folder holds it
+    std::string stored;     // the record's name; empty: refused
+  };
+  const Case cases[] = {
+      {936, "\xe6\xb8\xb8\xe6\x88\x8f\xe8\xaf\xb4\xe6\x98\x8e.txt", "\xd3\xce\xcf\xb7\xcb\xb5\xc3\xf7.txt"},  // 游戏说明
+      {936, "\xc3\xb1" "and\xc3\xba.txt", ""},          // ñandú: ñ is not in GBK
+      // A character whose second byte is 0x5C would read as a separator
+      // to whatever reads the bytes without the code page: refused, and
+      // UTF-8 holds it.
+      {936, "\xe4\xb9\x97.txt", ""},                     // 乗: 0x81 0x5C
+      {932, "\xe8\xa1\xa8\\a.txt", ""},                  // 表: 0x95 0x5C
+      {65001, "\xe8\xa1\xa8\\a.txt", "\xe8\xa1\xa8\\a.txt"},
+      {1252, "caf\xc3\xa9.txt", "caf\xe9.txt"},
+      {1252, "\xe6\xb8\xb8.txt", ""},                   // 游: not Western
+      {65001, "\xe6\xb8\xb8 caf\xc3\xa9.txt", "\xe6\xb8\xb8 caf\xc3\xa9.txt"},
+      {932, "\xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0.txt", "\x83\x51\x81\x5b\x83\x80.txt"},  // ゲーム
+      // iconv writes the wave dash U+301C as 0x81 0x60, which Windows reads
+      // as the fullwidth tilde U+FF5E: another name, refused.
+      {932, "\xe3\x80\x9c.txt", ""},
+      // One name to Windows beside "Résumé.txt", one folder beside "Été":
+      // one of the two would be lost.
+      {1252, "R\xc3\x89SUM\xc3\x89.txt", ""},
+      {1252, "\xc3\xa9t\xc3\xa9\\b.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.codePage) + " " + c.name);
+    fs::path payload = root_ / "cp";
+    fs::remove_all(payload);
+    fs::copy(payload_, payload, fs::copy_options::recursive);
+    if (c.codePage == 1252) {
+      WriteText(payload / "R\xc3\xa9sum\xc3\xa9.txt", "accented");
+      WriteText(payload / "\xc3\x89t\xc3\xa9" / "a.txt", "accented folder");
+    }
+    std::string fsName = c.name;
+    for (char& ch : fsName) if (ch == '\\') ch = '/';
+    WriteText(payload / fsName, "named");
+    fs::path package = root_ / "cp.bin";
+    fs::remove(package);
+    testing::internal::CaptureStderr();
+    int code = Pack(payload, package, c.codePage);
+    testing::internal::GetCapturedStderr();
+    if (c.stored.empty()) {
+      EXPECT_EQ(code, kExitBadInput);
+      EXPECT_FALSE(fs::exists(package));
+      continue;
+    }
+    ASSERT_EQ(code, kExitOk);
+    const std::string bytes = ReadText(package.string() + ".idx");
+    EXPECT_EQ(static_cast<uint8_t>(bytes[28]) | static_cast<uint8_t>(bytes[29]) << 8,
+              static_cast<int>(c.codePage));
+    EXPECT_NE(bytes.find(c.stored), std::string::npos) << "stored in the code page";
+    ReadArgs args{package.string(), package.string() + ".idx"};
+    EXPECT_EQ(RunUnpack(args, (root_ / "cp-out").string()), kExitOk);
+    EXPECT_EQ(ReadText(root_ / "cp-out" / fsName), "named");
+    fs::remove_all(root_ / "cp-out");
+  }
+}
+
+// verify says what the installer does: its own names are refused, and
+// non-ASCII names only pass in a code page that the index records.
+TEST_F(NuvraPack, VerifyRefusesWhatTheInstallerRefuses) {
+  const std::vector<std::pair<std::string, std::string>> programs = {
+      {"NuvraBrowser.exe", "b"}, {"NuvraUninstall.exe", "u"}, {"NuvraCtrl.exe", "c"}};
+  for (const char* name : {"NuvraInstall.lst", "nuvrainstall.lst", "NuvraInstall.lst.new",
+                           "SetupPacket.7z", "setuppacket.7Z", "caf\xe9.txt"}) {
+    auto entries = programs;
+    entries.push_back({name, "x"});
+    fs::path package = CraftPackage(entries);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunVerify(package, true), kExitBadInput) << name;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(name), std::string::npos) << name;
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunVerify(CraftPackage({}), false), kExitBadInput) << "no files";
+  testing::internal::GetCapturedStderr();
+  auto entries = programs;
+  entries.push_back({"sub\\SetupPacket.7z", "deeper down it is the package's own file"});
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunVerify(CraftPackage(entries), true), kExitOk);
+  testing::internal::GetCapturedStdout();
 }
 
 TEST_F(NuvraPack, PackageOrIndexInsideThePayloadIsRefused) {

@@ -74,6 +74,28 @@ TEST(PackageIndex, RoundTripDescribesThePackage) {
   EXPECT_FALSE(index.Next(&position, &entry));
   EXPECT_EQ(CheckPackageAgainstIndex(index, made.container.data(), made.container.size()),
             IndexStatus::kOk);
+  EXPECT_EQ(index.codePage(), 0u) << "none recorded";
+}
+
+// The code page of the names travels in the index; the index built while
+// streaming is the index built from the archive.
+TEST(PackageIndex, RecordsTheNamesCodePage) {
+  Made made = MakePackage(kEntries);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(BuildPackageIndex(made.container, made.archive.data(), made.archive.size(), &bytes,
+                                936));
+  PackageIndex index;
+  ASSERT_EQ(ParsePackageIndex(bytes.data(), bytes.size(), &index), IndexStatus::kOk);
+  EXPECT_EQ(index.codePage(), 936u);
+  IndexBuilder builder;
+  for (const auto& [name, content] : kEntries)
+    builder.Add(name.data(), static_cast<uint16_t>(name.size()), static_cast<uint32_t>(content.size()));
+  std::vector<uint8_t> streamed;
+  ASSERT_TRUE(builder.Finish(made.container.size(), Crc32(made.container.data(), made.container.size()),
+                             made.archive.size(), 936, &streamed));
+  EXPECT_EQ(streamed, bytes);
+  EXPECT_FALSE(BuildPackageIndex(made.container, made.archive.data(), made.archive.size(), &bytes,
+                                 0x10000));
 }
 
 // CRC-32 finds every error within one byte: any flipped byte of the index
@@ -142,6 +164,9 @@ TEST(PackageIndex, InconsistentFieldsAreRefused) {
       {"content size changed",
        [](std::vector<uint8_t>& x) { WriteLe32(&x[kIndexHeaderSize], 2999); },
        IndexStatus::kSizeMismatch},
+      {"code page beyond 16 bits",
+       [](std::vector<uint8_t>& x) { WriteLe32(&x[kIndexCodePageOffset], 0x10000); },
+       IndexStatus::kBadLayout},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> index = made.index;

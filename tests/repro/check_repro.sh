@@ -47,7 +47,9 @@ configure=(-G "$(cache_value CMAKE_GENERATOR)"
 # The default payload is the tree's own staging folder: the second tree
 # stages its own.  Any other folder is packed by both.
 payload=$(cache_value NUVRA_PAYLOAD_DIR)
-[ "$payload" != "$build/payload-stage" ] && configure+=(-DNUVRA_PAYLOAD_DIR="$payload")
+[ -n "$payload" ] && [ "$payload" != "$build/payload-stage" ] && configure+=(-DNUVRA_PAYLOAD_DIR="$payload")
+configure+=(-DNUVRA_PAYLOAD_CODEPAGE="$(cache_value NUVRA_PAYLOAD_CODEPAGE)"
+            -DNUVRA_PRODUCT_VERSION="$(cache_value NUVRA_PRODUCT_VERSION)")
 
 mapfile -t targets < <(sed -n 's/^target //p' "$artefacts")
 mapfile -t files < <(sed -n 's/^file //p' "$artefacts")

@@ -13,6 +13,7 @@ struct PackArgs {
   std::string output;
   std::string index;  // where the index goes; empty: output + ".idx"
   ScanOptions scan;
+  bool progressLines = false;  // progress as lines when standard error is no terminal
 };
 
 // The index file that goes with a package unless another is named.

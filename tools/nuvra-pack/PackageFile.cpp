@@ -10,6 +10,7 @@
 #include "engine/package/Crc32.h"
 #include "engine/package/NameRules.h"
 #include "engine/package/PackageIndex.h"
+#include "tools/nuvra-pack/CodePage.h"
 #include "tools/nuvra-pack/FileIo.h"
 #include "tools/nuvra-pack/PayloadScan.h"
 #include "tools/nuvra-pack/ToolResult.h"
@@ -57,17 +58,26 @@ class FileInput : public PackageInput {
   uint64_t size_ = 0;
 };
 
-// Puts every record through the name rules before the inner sink sees it,
-// and notes the programs the installer needs.
+// Puts every record through the name rules and its code page before the
+// inner sink sees it (with the name in UTF-8), and notes the programs the
+// installer needs.
 class CheckingSink : public RecordSink {
  public:
-  CheckingSink(const NameRules& rules, RecordSink* inner) : check_(rules), inner_(inner) {}
+  CheckingSink(const CodePage& codePage, size_t dirChars, RecordSink* inner)
+      : codePage_(codePage), check_(codePage.Rules(dirChars)), inner_(inner) {}
 
   bool BeginRecord(const StreamRecord& record) override {
     if (check_.Add(record.name, record.nameLength, record.dataLength) != NameRule::kOk) return false;
     std::string name(record.name, record.nameLength);
+    if (!codePage_.ToUtf8(record.name, record.nameLength, &utf8_)) {
+      undecodable_ = name;
+      return false;
+    }
     for (size_t i = 0; i < 3; ++i) found_[i] = found_[i] || name == kRequiredPrograms[i];
-    return inner_ == nullptr || inner_->BeginRecord(record);
+    StreamRecord shown = record;
+    shown.name = utf8_.data();
+    shown.nameLength = static_cast<uint16_t>(utf8_.size());
+    return inner_ == nullptr || inner_->BeginRecord(shown);
   }
   bool Content(const uint8_t* data, size_t length) override {
     return inner_ == nullptr || inner_->Content(data, length);
@@ -76,9 +86,14 @@ class CheckingSink : public RecordSink {
 
   NameSetCheck& check() { return check_; }
   bool found(size_t i) const { return found_[i]; }
+  // A name that is no text in the code page; empty while none was met.
+  const std::string& undecodable() const { return undecodable_; }
 
  private:
+  const CodePage& codePage_;
   NameSetCheck check_;
+  std::string utf8_;
+  std::string undecodable_;
   RecordSink* inner_;
   bool found_[3] = {false, false, false};
 };
@@ -94,6 +109,30 @@ bool LoadIndex(const std::string& file, std::vector<uint8_t>* bytes, PackageInde
     ReportProblem(file, IndexStatusText(status));
     return false;
   }
+  return true;
+}
+
+std::string UndecodableName(const std::string& name, const CodePage& codePage) {
+  std::string text = "\"" + name + "\": ";
+  if (codePage.number() == 0) {
+    return text + "a non-ASCII name and no code page recorded: the installing machine's code "
+                  "page would decide what it becomes (pack with --codepage N; verify with "
+                  "--index)";
+  }
+  return text + "not a name in code page " + std::to_string(codePage.number()) +
+         ", which the index records";
+}
+
+// The code page the index records; none without an index.
+bool IndexCodePage(const std::string& file, const PackageIndex* index, CodePage* codePage) {
+  if (index == nullptr || index->codePage() == 0) return true;
+  const CodePageInfo* info = FindCodePage(index->codePage());
+  if (info == nullptr) {
+    ReportProblem(file, "records code page " + std::to_string(index->codePage()) +
+                            ", which nuvra-pack does not know (" + KnownCodePages() + ")");
+    return false;
+  }
+  *codePage = CodePage(info);
   return true;
 }
 
@@ -133,12 +172,14 @@ int StreamPackageFile(const ReadArgs& args, RecordSink* sink, PackageSummary* su
   std::vector<uint8_t> indexBytes;
   PackageIndex index;
   if (!args.index.empty() && !LoadIndex(args.index, &indexBytes, &index)) return kExitBadInput;
+  CodePage codePage;
+  if (!IndexCodePage(args.index, args.index.empty() ? nullptr : &index, &codePage)) {
+    return kExitBadInput;
+  }
 
   UniqueFd fd(open(args.file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return Fail(args.file, "cannot read: " + ErrnoText());
-  NameRules rules;
-  rules.dirChars = args.dirChars;
-  CheckingSink checking(rules, sink);
+  CheckingSink checking(codePage, args.dirChars, sink);
   FileInput input(fd.get(), !args.index.empty());
   StreamOptions options;
   if (!args.index.empty()) options.index = &index;
@@ -150,6 +191,9 @@ int StreamPackageFile(const ReadArgs& args, RecordSink* sink, PackageSummary* su
 
   if (checking.check().refusal() != NameRule::kOk) {
     return Fail(args.file, DescribeRefusal(checking.check()));
+  }
+  if (!checking.undecodable().empty()) {
+    return Fail(args.file, UndecodableName(checking.undecodable(), codePage));
   }
   if (end == StreamStatus::kStopped) return kExitBadInput;  // the sink reported it
   if (!StreamSucceeded(end)) return StreamProblem(args.file, stream);
@@ -166,6 +210,9 @@ int StreamPackageFile(const ReadArgs& args, RecordSink* sink, PackageSummary* su
       (input.size() != index.packageSize() || input.crc() != index.packageCrc())) {
     return Fail(args.file, std::string(IndexStatusText(IndexStatus::kPackageMismatch)) + " " +
                                args.index);
+  }
+  if (checking.check().records() == 0) {
+    return Fail(args.file, "holds no files: the installer would install nothing");
   }
   if (end == StreamStatus::kEndStrayBytes) ReportNote(args.file + ": " + StreamStatusText(end));
   if (args.requirePrograms) {

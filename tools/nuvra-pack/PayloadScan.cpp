@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 
 #include "engine/package/NameRules.h"
 #include "engine/package/Package.h"
@@ -31,7 +32,6 @@ class Scanner {
     if (stat(rootReal_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
       return Refuse(root_, "not a folder");
     }
-    ancestors_.push_back(rootReal_);
     VisitFolder(root_, "");
     return ok_;
   }
@@ -75,7 +75,8 @@ class Scanner {
       return;
     }
     if (S_ISLNK(info.st_mode)) {
-      VisitLink(path, name);
+      Refuse(path, "symbolic link (the installer makes no links; put a copy of what it points "
+                   "to in its place, e.g. with cp -L, or remove it)");
     } else if (S_ISDIR(info.st_mode)) {
       VisitFolder(path, name + "\\");
     } else if (S_ISREG(info.st_mode)) {
@@ -85,36 +86,15 @@ class Scanner {
     }
   }
 
-  // A link is packed as what it points to, as long as that stays inside the
-  // payload folder; a link to a folder that holds it would never end.
-  void VisitLink(const std::string& path, const std::string& name) {
-    std::string target = RealPath(path);
-    struct stat info;
-    if (target.empty() || stat(target.c_str(), &info) != 0) {
-      Refuse(path, "broken link");
-    } else if (!IsInsideFolder(target, rootReal_)) {
-      Refuse(path, "link leads outside the payload folder (to " + target + ")");
-    } else if (S_ISREG(info.st_mode)) {
-      AddFile(path, name, static_cast<uint64_t>(info.st_size));
-    } else if (!S_ISDIR(info.st_mode)) {
-      Refuse(path, "link to something that is not a regular file or folder");
-    } else if (std::find(ancestors_.begin(), ancestors_.end(), target) != ancestors_.end()) {
-      Refuse(path, "link to a folder that contains it (endless loop)");
-    } else {
-      ancestors_.push_back(target);
-      VisitFolder(path, name + "\\");
-      ancestors_.pop_back();
-    }
-  }
-
   void AddFile(const std::string& path, const std::string& name, uint64_t size) {
-    std::string reason = RefusedNameReason(name, options_.allowNonAscii);
+    std::string archiveName;
+    std::string reason = RefusedNameReason(name, options_.codePage, &archiveName);
     if (!reason.empty()) {
       Refuse(path, reason);
     } else if (size >= kFourGiB) {
       Refuse(path, "file of 4 GiB or more (the package holds less than 4 GiB)");
     } else {
-      files_->push_back({name, path, size});
+      files_->push_back({archiveName, path, size});
     }
   }
 
@@ -122,23 +102,54 @@ class Scanner {
   std::string rootReal_;
   ScanOptions options_;
   std::vector<PayloadFile>* files_;
-  std::vector<std::string> ancestors_;
   bool ok_ = true;
 };
 
 // Every name again as a set, with the installer's rules: a file beside a
 // folder of the same name, names equal but for case, the record count and
 // the archive size.
-bool CheckNameSet(const std::string& root, const std::vector<PayloadFile>& files) {
-  NameSetCheck check(PackRules(), /*refuseCaseVariants=*/true);
+bool CheckNameSet(const std::string& root, const std::vector<PayloadFile>& files,
+                  const CodePage& codePage) {
+  NameSetCheck check(PackRules(codePage), /*refuseCaseVariants=*/true);
   for (const PayloadFile& file : files) {
     // Files of 4 GiB or more were refused already; count them as the most.
     uint32_t size = file.size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(file.size);
     if (check.Add(file.name.data(), file.name.size(), size) != NameRule::kOk) break;
   }
   if (check.Finish() == NameRule::kOk) return true;
-  ReportProblem(root, DescribeRefusal(check));
+  std::string shown;
+  // Messages show names as the maker typed them.
+  if (codePage.ToUtf8(check.refusedName().data(), check.refusedName().size(), &shown) &&
+      check.clashesWith().empty()) {
+    ReportProblem(root, "\"" + shown + "\": " + NameRuleText(check.refusal()));
+  } else {
+    ReportProblem(root, DescribeRefusal(check));
+  }
   return false;
+}
+
+// Names that differ only in the case of letters beyond ASCII ("Café.txt",
+// "CAFÉ.txt") are one file, or one folder, on Windows: one would be lost.
+// (ASCII letters are the name rules' own.)
+bool CheckLetterCase(const std::string& root, const std::vector<PayloadFile>& files,
+                     const CodePage& codePage) {
+  if (codePage.number() == 0) return true;
+  std::map<std::string, std::string> seen;  // upper case -> the first spelling
+  for (const PayloadFile& file : files) {
+    std::string name;
+    if (!codePage.ToUtf8(file.name.data(), file.name.size(), &name)) continue;
+    for (size_t cut = name.find('\\');; cut = name.find('\\', cut + 1)) {
+      const std::string path = name.substr(0, cut);
+      const auto [at, added] = seen.emplace(UpperCaseUtf8(path), path);
+      if (!added && at->second != path) {
+        ReportProblem(root, "\"" + path + "\": " + NameRuleText(NameRule::kCaseVariant) + " (\"" +
+                                at->second + "\")");
+        return false;
+      }
+      if (cut == std::string::npos) break;
+    }
+  }
+  return true;
 }
 
 bool CheckRequiredPrograms(const std::string& root, const std::vector<PayloadFile>& files,
@@ -160,24 +171,29 @@ bool CheckRequiredPrograms(const std::string& root, const std::vector<PayloadFil
 
 }  // namespace
 
-NameRules PackRules() {
-  NameRules rules;
-  rules.dirChars = kDefaultDirChars;
-  return rules;
-}
+NameRules PackRules(const CodePage& codePage) { return codePage.Rules(kDefaultDirChars); }
 
-std::string RefusedNameReason(const std::string& name, bool allowNonAscii) {
-  if (name.size() > kMaxArchiveNameBytes) {
-    return "name is " + std::to_string(name.size()) +
+std::string RefusedNameReason(const std::string& name, const CodePage& codePage,
+                              std::string* archiveName) {
+  if (!codePage.FromUtf8(name, archiveName)) {
+    if (codePage.number() == 0) {
+      return "non-ASCII name: give --codepage N, the code page of the Windows the installer "
+             "runs on (936 for Simplified Chinese, 1252 for Western European)";
+    }
+    return "name that code page " + std::to_string(codePage.number()) +
+           " cannot hold (or not UTF-8)";
+  }
+  if (archiveName->size() > kMaxArchiveNameBytes) {
+    return "name is " + std::to_string(archiveName->size()) +
            " bytes; the installer takes names shorter than 260 bytes";
   }
-  for (unsigned char c : name) {
-    if (c >= 0x80 && !allowNonAscii) {
-      return "non-ASCII name (the installer reads names in the machine's ANSI code page; "
-             "--allow-non-ascii packs it anyway)";
-    }
+  NameRule rule = CheckArchiveName(archiveName->data(), archiveName->size(), PackRules(codePage));
+  if (rule == NameRule::kLeadByteSwallowsNext && codePage.number() != 0) {
+    return "name with a character whose second byte in code page " +
+           std::to_string(codePage.number()) +
+           " is a backslash or below 0x40, which anything reading the bytes without the code "
+           "page takes apart (--codepage 65001 holds every name)";
   }
-  NameRule rule = CheckArchiveName(name.data(), name.size(), PackRules());
   if (rule != NameRule::kOk) return std::string("name with ") + NameRuleText(rule);
   return std::string();
 }
@@ -186,9 +202,14 @@ bool ScanPayload(const std::string& dir, const ScanOptions& options,
                  std::vector<PayloadFile>* files) {
   files->clear();
   bool ok = Scanner(dir, options, files).Run();
+  if (files->empty()) {
+    // Nothing else to say about a folder that is not there or holds no file.
+    if (ok) ReportProblem(dir, "empty folder: no file to pack");
+    return false;
+  }
   std::sort(files->begin(), files->end(),
             [](const PayloadFile& a, const PayloadFile& b) { return a.name < b.name; });
-  ok = CheckNameSet(dir, *files) && ok;
+  ok = CheckNameSet(dir, *files, options.codePage) && CheckLetterCase(dir, *files, options.codePage) && ok;
   return CheckRequiredPrograms(dir, *files, options) && ok;
 }
 

@@ -1,5 +1,6 @@
-// A one-line progress display on standard error, shown only when standard
-// error is a terminal (build logs and pipes stay clean).
+// A progress display on standard error: one line redrawn in place on a
+// terminal; elsewhere nothing (pipes stay clean) or, when asked for
+// (a build that shows its packing), a line at every tenth.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@ namespace nuvra::pack {
 
 class ProgressLine {
  public:
-  ProgressLine();
+  explicit ProgressLine(bool linesWithoutTerminal = false);
   ~ProgressLine() { Finish(); }
   // Shows "STAGE  NN% (done of total MB)"; redraws only when the percentage
   // changes.
@@ -17,7 +18,8 @@ class ProgressLine {
   void Finish();
 
  private:
-  bool enabled_;
+  bool terminal_;
+  bool lines_;
   bool shown_ = false;
   int lastPercent_ = -1;
   const char* lastStage_ = nullptr;
