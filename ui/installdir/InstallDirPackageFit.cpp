@@ -30,7 +30,7 @@ bool PackageFitsInstallDir(HMODULE module, size_t dirChars) {
   nuvra::PackageIndex index;
   if (!bytes || nuvra::ParsePackageIndex(bytes, size, &index) != nuvra::IndexStatus::kOk)
     return true;
-  const nuvra::NameRules rules = nuvra::InstallerNameRules(dirChars);
+  const nuvra::NameRules rules = nuvra::InstallerNameRules(dirChars, index.codePage());
   size_t position = 0;
   nuvra::IndexEntry entry;
   while (index.Next(&position, &entry)) {
