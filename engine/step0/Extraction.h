@@ -68,8 +68,10 @@ struct PackageSource {
 // does not parse or describes another package size.
 bool OpenPackageSource(const std::wstring& installer, PackageSource* source);
 
-// Reads the whole package once and compares its CRC-32 with the index's.
-bool CheckPackageChecksum(const PackageSource& source);
+// Reads the whole package once: its header must agree with the index and
+// be one the decoder takes (nuvra::CheckHeaderAgainstIndex), its CRC-32
+// must be the index's.
+bool CheckPackage(const PackageSource& source);
 
 // Copies the package to `path` (a new file; whatever had the name is moved
 // out of it first), checking the checksum again on the way.  A partial
@@ -90,13 +92,38 @@ struct InstallPlan {
   // Paths the cleaning could not look at (too long, unreadable, a manifest
   // it cannot read): left alone.
   std::vector<std::wstring> skipped;
-  ULONGLONG bytesNeeded = 0;            // unpacked files + package copy
+  // What the step adds to the volume: the size of each file it writes (the
+  // records, the package copy, the manifest) and the number of folders it
+  // makes.
+  std::vector<ULONGLONG> fileBytes;
+  size_t newFolders = 0;
 };
 
-// Checks the package's names for this directory and machine, the folders
-// on disk, the free space, and lists what the cleaning will remove.
-// Touches nothing.
+// Checks the package's names for this directory and machine (the browser
+// executable among them, as a file), every name the step writes or moves
+// a file to, the folders on disk, that each file to be moved out of a
+// name can go now, and the free space; and lists what the cleaning will
+// remove.  Touches nothing.
 bool PlanInstall(const std::wstring& dir, const PackageSource& source, InstallPlan* plan);
+
+// True when the file at `path` can be moved out of its name now: it opens
+// with the access and sharing a rename needs (and is closed again).  Else
+// the open's error, ERROR_SHARING_VIOLATION for a file another program
+// holds without delete sharing.
+bool CanMoveAside(const std::wstring& path);
+
+// True when the ".tmp" name that the file at `path` would move to now (the
+// first free one) fits the path buffer; else ERROR_FILENAME_EXCED_RANGE,
+// or ERROR_ALREADY_EXISTS when every one is taken.
+bool TmpNameFits(const std::wstring& path);
+
+// What the plan's files and folders take on a volume whose allocation unit
+// is `unit` bytes: each file rounded up to whole units, a unit per folder.
+ULONGLONG BytesOnVolume(const InstallPlan& plan, ULONGLONG unit);
+
+// ERROR_DISK_FULL unless the volume of `dir` (of its nearest existing
+// folder) has BytesOnVolume free for the current user.
+bool CheckFreeSpace(const std::wstring& dir, const InstallPlan& plan);
 
 // What the manifest lists once the plan's cleaning has run: the package's
 // names, the package copy, and every old file that is still there (one

@@ -57,7 +57,7 @@ int ExtractPackage(const std::wstring& dir, const std::wstring& installer, DWORD
   // Nothing in the install directory changes before every check passed.
   PackageSource source;
   InstallPlan plan;
-  if (!OpenPackageSource(installer, &source) || !CheckPackageChecksum(source) ||
+  if (!OpenPackageSource(installer, &source) || !CheckPackage(source) ||
       !PlanInstall(dir, source, &plan))
     return 0;
 
