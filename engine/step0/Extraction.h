@@ -14,7 +14,8 @@
 //                               that is not the index's)
 //   ERROR_ALREADY_EXISTS        a name the package needs is a folder on disk,
 //                               or a folder it needs is a file of the user's
-//   ERROR_CANT_ACCESS_FILE      a folder the package writes into is a link
+//   ERROR_CANT_ACCESS_FILE      a folder the package writes into is a link,
+//                               or a file to be moved leads to another file
 //   ERROR_DISK_FULL             too little free space, or a short write
 //   ERROR_FILE_NOT_FOUND        the browser executable never appeared
 #pragma once
@@ -107,10 +108,19 @@ struct InstallPlan {
 bool PlanInstall(const std::wstring& dir, const PackageSource& source, InstallPlan* plan);
 
 // True when the file at `path` can be moved out of its name now: it opens
-// with the access and sharing a rename needs (and is closed again).  Else
-// the open's error, ERROR_SHARING_VIOLATION for a file another program
-// holds without delete sharing.
-bool CanMoveAside(const std::wstring& path);
+// with the access and sharing a rename needs (and is closed again), and,
+// unless `volumeName` is empty, the file opened is the one of that name
+// (FolderVolumeName of its folder, "\", its name).  Else the open's error
+// (ERROR_SHARING_VIOLATION for a file another program holds without delete
+// sharing), or ERROR_CANT_ACCESS_FILE for a name that leads to another file:
+// a Unix symbolic link under Wine, which shows as a plain file but whose
+// rename and deletion act on its target.
+bool CanMoveAside(const std::wstring& path, const std::wstring& volumeName);
+
+// The name the system keeps for the folder `dir` from the root of its
+// volume, without a final separator ("\Users\me\Nuvra", empty for the
+// root).  False when it cannot be asked.
+bool FolderVolumeName(const std::wstring& dir, std::wstring* name);
 
 // True when the ".tmp" name that the file at `path` would move to now (the
 // first free one) fits the path buffer; else ERROR_FILENAME_EXCED_RANGE,

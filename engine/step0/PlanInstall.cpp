@@ -183,13 +183,20 @@ bool CheckMovesAside(const std::wstring& dir, const InstallPlan& plan) {
   std::set<std::wstring> neededFolded;
   for (const std::wstring& name : needed) neededFolded.insert(Folded(name));
 
+  // Each file must be the one its name says: its volume name is the
+  // folder's and its own (not asked where the folder's cannot be).
+  std::wstring folder;
+  const bool compareNames = FolderVolumeName(dir, &folder);
   std::set<std::wstring> checked;
   const auto check = [&](const std::wstring& name) {
     if (!checked.insert(Folded(name)).second) return true;
     const std::wstring path = dir + name;
     const DWORD attributes = AttributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || IsFolderAttr(attributes)) return true;
-    if (!CanMoveAside(path)) return false;
+    std::wstring volumeName = compareNames ? folder + L"\\" + name : std::wstring();
+    for (wchar_t& c : volumeName)
+      if (c == L'/') c = L'\\';
+    if (!CanMoveAside(path, volumeName)) return false;
     return !neededFolded.count(Folded(name)) || TmpNameFits(path);
   };
   for (const std::wstring& name : plan.oldFiles)

@@ -224,6 +224,16 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
   });
 }
 
+// A Unix symbolic link to a file, made by the system's ln: Wine shows it
+// as a plain file (no reparse attribute).
+bool MakeUnixFileLink(const std::wstring& link, const std::wstring& target) {
+  const std::string unixLink = UnixPath(link);
+  const std::string unixTarget = UnixPath(target);
+  if (unixLink.empty() || unixTarget.empty()) return false;
+  return RunUnixUntil("/bin/ln", "-s " + unixTarget + " " + unixLink,
+                      [&link] { return FileExists(link); });
+}
+
 // Also when typed with forward slashes, which the directory keeps.
 TEST(ExtractPackage, CreatesAnAbsentDirectoryWithItsParents) {
   for (const wchar_t* sub : {L"a\\b\\c\\", L"a/b/c/"}) {
@@ -506,13 +516,14 @@ class SmallVolume {
     if (letter > L'Y') return;
     mount_ = "/tmp/nuvra-small-" + std::to_string(GetCurrentProcessId());
     // The mount point as Windows sees it, through drive Z: (the host's /).
-    std::wstring mountSeen = L"Z:" + std::wstring(mount_.begin(), mount_.end()) + L"\\";
-    for (wchar_t& c : mountSeen)
+    mountSeen_ = L"Z:" + std::wstring(mount_.begin(), mount_.end()) + L"\\";
+    for (wchar_t& c : mountSeen_)
       if (c == L'/') c = L'\\';
+    const std::wstring& mountSeen = mountSeen_;
     link_ = std::string(prefix, prefix + wcslen(prefix)) + "/dosdevices/" +
             static_cast<char>(letter - L'A' + 'a') + ":";
     const std::wstring root = std::wstring(1, letter) + L":\\";
-    const ULONGLONG bytes = ULONGLONG{kib} * 1024;
+    const ULONGLONG bytes = bytes_ = ULONGLONG{kib} * 1024;
     if (!RunUnixUntil("/bin/mkdir", "-p " + mount_, [&] { return FolderExists(mountSeen); }) ||
         !RunUnixUntil("/bin/mount", "-t tmpfs -o size=" + std::to_string(kib) + "k tmpfs " + mount_,
                       [&] { return TotalBytes(mountSeen) == bytes; }) ||
@@ -521,13 +532,13 @@ class SmallVolume {
       return;
     root_ = root;
   }
+  // Each step is waited for: no host program is left running.
   ~SmallVolume() {
     if (mount_.empty()) return;
     const std::wstring root = root_;
     RunUnixUntil("/bin/rm", "-f " + link_, [&] { return root.empty() || TotalBytes(root) == 0; });
-    RunUnixUntil("/bin/umount", "-l " + mount_, [] { return true; });
-    Sleep(200);
-    RunUnixUntil("/bin/rmdir", mount_, [] { return true; });
+    RunUnixUntil("/bin/umount", "-l " + mount_, [this] { return TotalBytes(mountSeen_) != bytes_; });
+    RunUnixUntil("/bin/rmdir", mount_, [this] { return !FolderExists(mountSeen_); });
   }
   SmallVolume(const SmallVolume&) = delete;
   SmallVolume& operator=(const SmallVolume&) = delete;
@@ -540,6 +551,8 @@ class SmallVolume {
     return GetDiskFreeSpaceExW(path.c_str(), nullptr, &total, nullptr) ? total.QuadPart : 0;
   }
   std::string mount_;
+  std::wstring mountSeen_;
+  ULONGLONG bytes_ = 0;
   std::string link_;
   std::wstring root_;
 };
@@ -710,6 +723,15 @@ TEST(ExtractPackage, KeepsEveryoneElsesData) {
          ASSERT_EQ((dir + L"plugins\\flash.dll.tmp").size(), 260u);
        },
        0, RefusedWith(ERROR_FILENAME_EXCED_RANGE), 239},
+      // Wine renames and deletes the target of such a link, not the link.
+      {"an old file swapped for a Unix symbolic link to a file outside",
+       [](const std::wstring& dir, const std::wstring& outside) {
+         PreviousInstall(dir);
+         ASSERT_TRUE(PutFile(outside + L"keep.txt", "outside"));
+         ASSERT_TRUE(DeleteFileW((dir + L"old.dll").c_str()));
+         ASSERT_TRUE(MakeUnixFileLink(dir + L"old.dll", outside + L"keep.txt"));
+       },
+       0, RefusedWith(ERROR_CANT_ACCESS_FILE)},
       {"a volume with room for the bytes but not for a cluster per file",
        [](const std::wstring& dir, const std::wstring&) { PreviousInstall(dir); },
        0, RefusedWith(ERROR_DISK_FULL), 0, 32},
