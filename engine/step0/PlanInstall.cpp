@@ -174,14 +174,19 @@ bool CheckNamesOnDisk(const std::wstring& dir, const InstallPlan& plan) {
 
 // Every file the step will move out of its name can go now: the old files
 // the cleaning removes, and whatever holds a name the step writes.  Where
-// the step needs the name, the ".tmp" name it moves to must fit as well;
-// an old file that merely goes would, failing that, stay (and stay in the
-// manifest), as one that cannot be moved at all does.
+// the step needs the name (for a file or a folder), the ".tmp" name it
+// moves to must fit as well; an old file that merely goes would, failing
+// that, stay (and stay in the manifest), as one that cannot be moved at
+// all does.
 bool CheckMovesAside(const std::wstring& dir, const InstallPlan& plan) {
   std::vector<std::wstring> needed = plan.newFiles;
   for (const std::wstring& own : OwnNames()) needed.push_back(own);
   std::set<std::wstring> neededFolded;
   for (const std::wstring& name : needed) neededFolded.insert(Folded(name));
+  // A file where the package needs a folder must go as well.
+  for (const std::wstring& name : plan.newFiles)
+    for (size_t i = 0; i < name.size(); ++i)
+      if (IsPathSeparator(name[i])) neededFolded.insert(Folded(name.substr(0, i)));
 
   // Each file must be the one its name says: its volume name is the
   // folder's and its own (not asked where the folder's cannot be).
@@ -196,11 +201,17 @@ bool CheckMovesAside(const std::wstring& dir, const InstallPlan& plan) {
     std::wstring volumeName = compareNames ? folder + L"\\" + name : std::wstring();
     for (wchar_t& c : volumeName)
       if (c == L'/') c = L'\\';
-    if (!CanMoveAside(path, volumeName)) return false;
-    return !neededFolded.count(Folded(name)) || TmpNameFits(path);
+    const bool isNeeded = neededFolded.count(Folded(name)) != 0;
+    if (!CanMoveAside(path, volumeName)) {
+      // A ".tmp" leftover is deleted where it lies, never moved: one still
+      // in use merely has its deletion scheduled again.  Only a name that
+      // leads elsewhere stops the step.
+      return !isNeeded && IsLeftoverName(name) && GetLastError() != ERROR_CANT_ACCESS_FILE;
+    }
+    return !isNeeded || TmpNameFits(path);
   };
   for (const std::wstring& name : plan.oldFiles)
-    if (!IsLeftoverName(name) && !check(name)) return false;
+    if (!check(name)) return false;
   for (const std::wstring& name : needed)
     if (!check(name)) return false;
   return true;

@@ -732,6 +732,13 @@ TEST(ExtractPackage, KeepsEveryoneElsesData) {
          ASSERT_TRUE(MakeUnixFileLink(dir + L"old.dll", outside + L"keep.txt"));
        },
        0, RefusedWith(ERROR_CANT_ACCESS_FILE)},
+      {"a \".tmp\" leftover that is a Unix symbolic link to a file outside",
+       [](const std::wstring& dir, const std::wstring& outside) {
+         PreviousInstall(dir);
+         ASSERT_TRUE(PutFile(outside + L"keep.txt", "outside"));
+         ASSERT_TRUE(MakeUnixFileLink(dir + L"old.dll.tmp", outside + L"keep.txt"));
+       },
+       0, RefusedWith(ERROR_CANT_ACCESS_FILE)},
       {"a volume with room for the bytes but not for a cluster per file",
        [](const std::wstring& dir, const std::wstring&) { PreviousInstall(dir); },
        0, RefusedWith(ERROR_DISK_FULL), 0, 32},
