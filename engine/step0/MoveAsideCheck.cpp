@@ -15,13 +15,18 @@ namespace {
 // its volume ("\Users\me\Nuvra\a.dll"); empty when it cannot be asked.
 // It is the name of the file actually opened: under Wine, a Unix symbolic
 // link to a file (which shows as a plain file) reports its target's name.
+// ntdll is in every process; its function is looked up, not imported (the
+// installer imports only known DLLs).
 std::wstring VolumeNameOf(HANDLE handle) {
+  using QueryFile = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+  const auto query = reinterpret_cast<QueryFile>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile"));
   struct {
     ULONG bytes;
     wchar_t name[1024];
   } info;
   IO_STATUS_BLOCK status;
-  if (NtQueryInformationFile(handle, &status, &info, sizeof(info), FileNameInformation) != 0 ||
+  if (!query || query(handle, &status, &info, sizeof(info), FileNameInformation) != 0 ||
       info.bytes > sizeof(info.name))
     return std::wstring();
   return std::wstring(info.name, info.bytes / sizeof(wchar_t));
