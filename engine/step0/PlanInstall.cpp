@@ -51,7 +51,7 @@ bool CheckNames(const std::wstring& dir, const nuvra::PackageIndex& index, Insta
                                                               : ERROR_INVALID_DATA);
   std::set<std::wstring> seen;
   const std::wstring reserved[] = {Folded(kManifestName), Folded(kPackageCopyName),
-                                   Folded(std::wstring(kManifestName) + L".new")};
+                                   Folded(kManifestNewName)};
   size_t position = 0;
   nuvra::IndexEntry entry;
   while (index.Next(&position, &entry)) {
@@ -155,9 +155,7 @@ bool CheckOnDisk(const std::wstring& dir, const std::wstring& name,
 }
 
 // The files the step writes in the directory besides the package's.
-std::vector<std::wstring> OwnNames() {
-  return {kPackageCopyName, kManifestName, std::wstring(kManifestName) + L".new"};
-}
+const wchar_t* const kOwnNames[] = {kPackageCopyName, kManifestName, kManifestNewName};
 
 // Every name the step writes can be had: no folder (or link to one) where
 // a file goes, no file of the user's where a folder goes, no link on the
@@ -167,7 +165,7 @@ bool CheckNamesOnDisk(const std::wstring& dir, const InstallPlan& plan) {
   for (const std::wstring& name : plan.oldFiles) removed.insert(Folded(name));
   for (const std::wstring& name : plan.newFiles)
     if (!CheckOnDisk(dir, name, removed)) return false;
-  for (const std::wstring& own : OwnNames())
+  for (const wchar_t* own : kOwnNames)
     if (IsFolderAttr(AttributesOf(dir + own))) return Fail(ERROR_ALREADY_EXISTS);
   return true;
 }
@@ -180,7 +178,7 @@ bool CheckNamesOnDisk(const std::wstring& dir, const InstallPlan& plan) {
 // all does.
 bool CheckMovesAside(const std::wstring& dir, const InstallPlan& plan) {
   std::vector<std::wstring> needed = plan.newFiles;
-  for (const std::wstring& own : OwnNames()) needed.push_back(own);
+  for (const wchar_t* own : kOwnNames) needed.push_back(own);
   std::set<std::wstring> neededFolded;
   for (const std::wstring& name : needed) neededFolded.insert(Folded(name));
   // A file where the package needs a folder must go as well.

@@ -11,6 +11,7 @@ const wchar_t kPackageCopyName[] = L"SetupPacket.7z";
 const wchar_t kBrowserExeName[] = L"NuvraBrowser.exe";
 const wchar_t kSparedFolderName[] = L"Data";
 const wchar_t kManifestName[] = L"NuvraInstall.lst";
+const wchar_t kManifestNewName[] = L"NuvraInstall.lst.new";
 
 namespace {
 
