@@ -30,10 +30,6 @@
 #include "engine/system/Handles.h"
 #include "engine/package/PackageIndex.h"
 
-namespace nuvra {
-enum class StreamStatus;
-}
-
 // File names inside the install directory.
 extern const wchar_t kPackageCopyName[];   // "SetupPacket.7z"
 extern const wchar_t kBrowserExeName[];    // "NuvraBrowser.exe"
@@ -75,9 +71,8 @@ struct PackageSource {
 bool OpenPackageSource(const std::wstring& installer, PackageSource* source);
 
 // Reads the whole package once: its header must agree with the index and
-// be one the decoder takes (nuvra::CheckHeaderAgainstIndex), its stream
-// must decode to exactly the index's records (decoded and dropped), its
-// CRC-32 must be the index's.
+// be one the decoder takes (nuvra::CheckHeaderAgainstIndex), its CRC-32
+// must be the index's.
 bool CheckPackage(const PackageSource& source);
 
 // Copies the package to `path` (a new file; whatever had the name is moved
@@ -231,11 +226,6 @@ bool PassesThroughLink(const std::wstring& dir, const std::wstring& relative);
 // the plan's record names say.
 bool UnpackPackage(const std::wstring& packagePath, const std::wstring& dir,
                    const nuvra::PackageIndex& index, const InstallPlan& plan);
-
-// The error a failed stream stands for: the input's own error for a read
-// that failed, ERROR_NOT_ENOUGH_MEMORY for the decoder's window,
-// ERROR_INVALID_DATA for a damaged package.
-DWORD StreamError(nuvra::StreamStatus status, DWORD inputError);
 
 // Polls every 100 ms until the file `path` exists (a folder of that name
 // does not count); false (ERROR_FILE_NOT_FOUND) once `timeoutMs` have

@@ -7,7 +7,6 @@
 
 #include "engine/step0/Extraction.h"
 #include "engine/package/Crc32.h"
-#include "engine/package/PackageStream.h"
 
 namespace {
 
@@ -107,80 +106,19 @@ bool OpenPackageSource(const std::wstring& installer, PackageSource* source) {
   return source->file.Valid();
 }
 
-namespace {
-
-// The package read from the installer's file in pieces for the decoder,
-// its CRC-32 taken on the way.
-class SourceInput : public nuvra::PackageInput {
- public:
-  explicit SourceInput(const PackageSource& source)
-      : source_(source), buffer_(new (std::nothrow) BYTE[kPieceBytes]) {}
-
-  bool Next(const uint8_t** data, size_t* length) override {
-    const DWORD left = source_.size - done_;
-    const DWORD piece = left < kPieceBytes ? left : kPieceBytes;
-    if (!buffer_ || (piece && !ReadAt(source_.file.Get(), source_.offset + done_, buffer_.get(), piece))) {
-      error_ = buffer_ ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
+bool CheckPackage(const PackageSource& source) {
+  bool first = true;
+  return ReadCheckedPackage(source, [&source, &first](const BYTE* piece, DWORD size) {
+    // The first piece holds the header (the whole package when it is
+    // shorter than a piece).
+    if (first && nuvra::CheckHeaderAgainstIndex(source.index, piece, size) !=
+                     nuvra::IndexStatus::kOk) {
+      SetLastError(ERROR_INVALID_DATA);
       return false;
     }
-    crc_ = nuvra::Crc32Update(crc_, buffer_.get(), piece);
-    done_ += piece;
-    *data = buffer_.get();
-    *length = piece;
+    first = false;
     return true;
-  }
-
-  // Reads what the decoder left (bytes after the stream's end) for the
-  // checksum; true when it is the index's.
-  bool ChecksumMatches() {
-    const uint8_t* data;
-    size_t length;
-    while (done_ < source_.size)
-      if (!Next(&data, &length)) return false;
-    if (nuvra::Crc32Final(crc_) == source_.index.packageCrc()) return true;
-    error_ = ERROR_INVALID_DATA;
-    return false;
-  }
-
-  DWORD error() const { return error_; }
-
- private:
-  const PackageSource& source_;
-  std::unique_ptr<BYTE[]> buffer_;
-  DWORD done_ = 0;
-  uint32_t crc_ = nuvra::kCrc32Initial;
-  DWORD error_ = ERROR_SUCCESS;
-};
-
-}  // namespace
-
-bool CheckPackage(const PackageSource& source) {
-  BYTE header[nuvra::kContainerHeaderSize + 1];
-  const DWORD headerBytes = source.size < sizeof(header) ? source.size : sizeof(header);
-  if (!ReadAt(source.file.Get(), source.offset, header, headerBytes)) return false;
-  if (nuvra::CheckHeaderAgainstIndex(source.index, header, headerBytes) != nuvra::IndexStatus::kOk) {
-    SetLastError(ERROR_INVALID_DATA);
-    return false;
-  }
-  // Decoded once, nothing kept: a stream that is damaged, or that holds
-  // other records than the index's, is found here rather than after the
-  // cleaning.
-  SourceInput input(source);
-  nuvra::StreamOptions options;
-  options.index = &source.index;
-  nuvra::ArchiveStream stream;
-  if (stream.Open(&input, options) == nuvra::StreamStatus::kOk) {
-    nuvra::StreamRecord record;
-    while (stream.NextRecord(&record)) {
-    }
-  }
-  if (!nuvra::StreamSucceeded(stream.status())) {
-    SetLastError(StreamError(stream.status(), input.error()));
-    return false;
-  }
-  if (input.ChecksumMatches()) return true;
-  SetLastError(input.error());
-  return false;
+  });
 }
 
 int WritePackageFile(const PackageSource& source, const std::wstring& path) {

@@ -84,16 +84,12 @@ bool UnpackPackage(const std::wstring& packagePath, const std::wstring& dir,
   // The stream has released its window: every step handed over is done.
   const bool written = writer.Finish();
   if (nuvra::StreamSucceeded(status)) return written;
-  SetLastError(status == nuvra::StreamStatus::kStopped ? writer.error()
-                                                        : StreamError(status, input.error()));
-  return false;
-}
-
-DWORD StreamError(nuvra::StreamStatus status, DWORD inputError) {
   switch (status) {
-    case nuvra::StreamStatus::kInputError: return inputError;
+    case nuvra::StreamStatus::kStopped: SetLastError(writer.error()); break;
+    case nuvra::StreamStatus::kInputError: SetLastError(input.error()); break;
     case nuvra::StreamStatus::kOutOfMemory:
-    case nuvra::StreamStatus::kWindowTooLarge: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_INVALID_DATA;
+    case nuvra::StreamStatus::kWindowTooLarge: SetLastError(ERROR_NOT_ENOUGH_MEMORY); break;
+    default: SetLastError(ERROR_INVALID_DATA); break;
   }
+  return false;
 }

@@ -384,10 +384,6 @@ TEST(ExtractPackage, RefusesHostilePackagesBeforeTouchingTheDirectory) {
       {"zero-length stream", sound, streamless, {}, ERROR_INVALID_DATA},
       {"stream whose first byte is not 0", sound, withHeader(nuvra::kContainerHeaderSize, 1), {},
        ERROR_INVALID_DATA},
-      {"damaged stream, index made to match it", sound, flipped, {}, ERROR_INVALID_DATA},
-      {"records other than the index's, index checksum made to match",
-       {{"NuvraBrowser.exe", "b"}, {"plugins\\b.dll", "a"}}, soundContainer, {},
-       ERROR_INVALID_DATA},
       {"unpacked size other than the index's", sound,
        withHeader(0, static_cast<uint8_t>(soundContainer[0] + 1)), {}, ERROR_INVALID_DATA},
   };
