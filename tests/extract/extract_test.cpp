@@ -529,7 +529,10 @@ class SmallVolume {
     wchar_t letter = L'R';
     while (letter <= L'Y' && (drives & (1u << (letter - L'A')))) ++letter;
     if (letter > L'Y') return;
-    mount_ = "/tmp/nuvra-small-" + std::to_string(GetCurrentProcessId());
+    // Process ids repeat across prefixes (each has its own server): the
+    // prefix's path goes into the name too.
+    mount_ = "/tmp/nuvra-small-" + std::to_string(std::hash<std::wstring>()(prefix)) + "-" +
+             std::to_string(GetCurrentProcessId());
     // The mount point as Windows sees it, through drive Z: (the host's /).
     mountSeen_ = L"Z:" + std::wstring(mount_.begin(), mount_.end()) + L"\\";
     for (wchar_t& c : mountSeen_)
