@@ -1,7 +1,9 @@
-// Install step 0 and its parts.  The step checks everything before it
-// touches the install directory (the package against its index, every name
-// against this directory and this machine's code page, the folders on disk,
-// the free space), then removes what the previous installation put there,
+// Install step 0 and its parts.  The step checks everything it can before
+// it touches the install directory (the package and its header against its
+// index, every name against this directory and this machine's code page,
+// every name it writes or moves a file to, that each file to be moved out
+// of a name can go now, the free space in allocation units), then removes
+// what the previous installation put there,
 // then writes the package copy, the manifest and every archived file as the
 // package is decoded in pieces.
 //
@@ -9,9 +11,10 @@
 // success and 0 (false) on failure, with the thread's last-error value set
 // to the system code of the call that failed, or to:
 //   ERROR_FILENAME_EXCED_RANGE  a path of 260 characters or more
-//   ERROR_INVALID_DATA          a damaged package or index (checksum, decoder
-//                               error, short stream, refused name, a record
-//                               that is not the index's)
+//   ERROR_INVALID_DATA          a damaged package or index (checksum, header,
+//                               decoder error, short stream, refused name, a
+//                               record that is not the index's, no browser
+//                               executable)
 //   ERROR_ALREADY_EXISTS        a name the package needs is a folder on disk,
 //                               or a folder it needs is a file of the user's
 //   ERROR_CANT_ACCESS_FILE      a folder the package writes into is a link,
