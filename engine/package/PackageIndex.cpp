@@ -6,6 +6,7 @@
 #include "engine/package/Crc32.h"
 #include "engine/package/NameRules.h"
 #include "engine/package/Package.h"
+#include "engine/package/PackageStream.h"
 
 namespace nuvra {
 
@@ -77,6 +78,31 @@ IndexStatus CheckPackageAgainstIndex(const PackageIndex& index, const uint8_t* p
       ReadLe32(package) != index.unpackedSize() || Crc32(package, size) != index.packageCrc()) {
     return IndexStatus::kPackageMismatch;
   }
+  return CheckHeaderAgainstIndex(index, package, size);
+}
+
+namespace {
+
+// The LZMA properties byte is (pb * 5 + lp) * 9 + lc with pb, lp <= 4 and
+// lc <= 8; a range decoder starts from 5 bytes, the first always 0.
+constexpr uint8_t kPropsByteLimit = 9 * 5 * 5;
+constexpr size_t kRangeDecoderInitBytes = 5;
+
+}  // namespace
+
+IndexStatus CheckHeaderAgainstIndex(const PackageIndex& index, const uint8_t* start,
+                                    size_t available) {
+  const size_t streamAt = kContainerHeaderSize;
+  if (start == nullptr || available < streamAt || index.packageSize() < streamAt ||
+      ReadLe32(start) != index.unpackedSize())
+    return IndexStatus::kPackageMismatch;
+  const uint8_t* props = start + 4;
+  const uint32_t dictionary = ReadLe32(props + 1);
+  const uint32_t window = dictionary < index.unpackedSize() ? dictionary : index.unpackedSize();
+  if (props[0] >= kPropsByteLimit || window > kDefaultMaxWindow ||
+      index.packageSize() - streamAt < kRangeDecoderInitBytes || available <= streamAt ||
+      start[streamAt] != 0)
+    return IndexStatus::kBadHeader;
   return IndexStatus::kOk;
 }
 
@@ -101,6 +127,7 @@ const char* IndexStatusText(IndexStatus status) {
     case IndexStatus::kBadRecord: return "package index with a bad record";
     case IndexStatus::kSizeMismatch: return "package index records do not add up to the unpacked size";
     case IndexStatus::kPackageMismatch: return "package differs from its index (size or checksum)";
+    case IndexStatus::kBadHeader: return "package header the decoder would refuse";
   }
   return "unknown index status";
 }

@@ -51,6 +51,7 @@ enum class IndexStatus {
   kBadRecord,        // a record runs past the table, or its name is empty or too long
   kSizeMismatch,     // the records do not add up to the unpacked size
   kPackageMismatch,  // the package is not the one the index describes
+  kBadHeader,        // the package's header is one the decoder would refuse
 };
 const char* IndexStatusText(IndexStatus status);
 
@@ -89,9 +90,20 @@ class PackageIndex {
 IndexStatus ParsePackageIndex(const uint8_t* data, size_t size, PackageIndex* index);
 
 // kOk when `package` (size and CRC-32) is the package the index describes
-// and its unpacked-size field agrees; kPackageMismatch otherwise.
+// and its unpacked-size field agrees (kPackageMismatch otherwise), and its
+// header passes CheckHeaderAgainstIndex.
 IndexStatus CheckPackageAgainstIndex(const PackageIndex& index, const uint8_t* package,
                                      size_t size);
+
+// What the package's first bytes alone tell, for a reader that streams the
+// rest: the unpacked-size field is the index's (else kPackageMismatch);
+// the properties byte is one the decoder takes, the decoder's window (the
+// dictionary, or the unpacked size when smaller) stays within
+// kDefaultMaxWindow, and a stream follows that starts as every LZMA stream
+// does: at least 5 bytes, the first of them 0 (else kBadHeader).  `start`
+// holds the package's first `available` bytes; 10 are enough.
+IndexStatus CheckHeaderAgainstIndex(const PackageIndex& index, const uint8_t* start,
+                                    size_t available);
 
 // Puts every record of the index through `check` (Add each, then Finish)
 // and returns the first rule broken, kOk when none; `check` then names the

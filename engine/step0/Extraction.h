@@ -1,7 +1,9 @@
-// Install step 0 and its parts.  The step checks everything before it
-// touches the install directory (the package against its index, every name
-// against this directory and this machine's code page, the folders on disk,
-// the free space), then removes what the previous installation put there,
+// Install step 0 and its parts.  The step checks everything it can before
+// it touches the install directory (the package and its header against its
+// index, every name against this directory and this machine's code page,
+// every name it writes or moves a file to, that each file to be moved out
+// of a name can go now, the free space in allocation units), then removes
+// what the previous installation put there,
 // then writes the package copy, the manifest and every archived file as the
 // package is decoded in pieces.
 //
@@ -9,12 +11,14 @@
 // success and 0 (false) on failure, with the thread's last-error value set
 // to the system code of the call that failed, or to:
 //   ERROR_FILENAME_EXCED_RANGE  a path of 260 characters or more
-//   ERROR_INVALID_DATA          a damaged package or index (checksum, decoder
-//                               error, short stream, refused name, a record
-//                               that is not the index's)
+//   ERROR_INVALID_DATA          a damaged package or index (checksum, header,
+//                               decoder error, short stream, refused name, a
+//                               record that is not the index's, no browser
+//                               executable)
 //   ERROR_ALREADY_EXISTS        a name the package needs is a folder on disk,
 //                               or a folder it needs is a file of the user's
-//   ERROR_CANT_ACCESS_FILE      a folder the package writes into is a link
+//   ERROR_CANT_ACCESS_FILE      a folder the package writes into is a link,
+//                               or a file to be moved leads to another file
 //   ERROR_DISK_FULL             too little free space, or a short write
 //   ERROR_FILE_NOT_FOUND        the browser executable never appeared
 #pragma once
@@ -34,6 +38,7 @@ extern const wchar_t kPackageCopyName[];   // "SetupPacket.7z"
 extern const wchar_t kBrowserExeName[];    // "NuvraBrowser.exe"
 extern const wchar_t kSparedFolderName[];  // "Data"
 extern const wchar_t kManifestName[];      // "NuvraInstall.lst"
+extern const wchar_t kManifestNewName[];   // "NuvraInstall.lst.new", written, then renamed
 
 // Resources of the installer: the package, type "FILE" id 143, and its
 // index (checksum, names and sizes), "FILE" id 144.
@@ -68,8 +73,10 @@ struct PackageSource {
 // does not parse or describes another package size.
 bool OpenPackageSource(const std::wstring& installer, PackageSource* source);
 
-// Reads the whole package once and compares its CRC-32 with the index's.
-bool CheckPackageChecksum(const PackageSource& source);
+// Reads the whole package once: its header must agree with the index and
+// be one the decoder takes (nuvra::CheckHeaderAgainstIndex), its CRC-32
+// must be the index's.
+bool CheckPackage(const PackageSource& source);
 
 // Copies the package to `path` (a new file; whatever had the name is moved
 // out of it first), checking the checksum again on the way.  A partial
@@ -90,13 +97,47 @@ struct InstallPlan {
   // Paths the cleaning could not look at (too long, unreadable, a manifest
   // it cannot read): left alone.
   std::vector<std::wstring> skipped;
-  ULONGLONG bytesNeeded = 0;            // unpacked files + package copy
+  // What the step adds to the volume: the size of each file it writes (the
+  // records, the package copy, the manifest) and the number of folders it
+  // makes.
+  std::vector<ULONGLONG> fileBytes;
+  size_t newFolders = 0;
 };
 
-// Checks the package's names for this directory and machine, the folders
-// on disk, the free space, and lists what the cleaning will remove.
-// Touches nothing.
+// Checks the package's names for this directory and machine (the browser
+// executable among them, as a file), every name the step writes or moves
+// a file to, the folders on disk, that each file to be moved out of a
+// name can go now, and the free space; and lists what the cleaning will
+// remove.  Touches nothing.
 bool PlanInstall(const std::wstring& dir, const PackageSource& source, InstallPlan* plan);
+
+// True when the file at `path` can be moved out of its name now: it opens
+// with the access and sharing a rename needs (and is closed again), and,
+// unless `volumeName` is empty, the file opened is the one of that name
+// (FolderVolumeName of its folder, "\", its name).  Else the open's error
+// (ERROR_SHARING_VIOLATION for a file another program holds without delete
+// sharing), or ERROR_CANT_ACCESS_FILE for a name that leads to another file:
+// a Unix symbolic link under Wine, which shows as a plain file but whose
+// rename and deletion act on its target.
+bool CanMoveAside(const std::wstring& path, const std::wstring& volumeName);
+
+// The name the system keeps for the folder `dir` from the root of its
+// volume, without a final separator ("\Users\me\Nuvra", empty for the
+// root).  False when it cannot be asked.
+bool FolderVolumeName(const std::wstring& dir, std::wstring* name);
+
+// True when the ".tmp" name that the file at `path` would move to now (the
+// first free one) fits the path buffer; else ERROR_FILENAME_EXCED_RANGE,
+// or ERROR_ALREADY_EXISTS when every one is taken.
+bool TmpNameFits(const std::wstring& path);
+
+// What the plan's files and folders take on a volume whose allocation unit
+// is `unit` bytes: each file rounded up to whole units, a unit per folder.
+ULONGLONG BytesOnVolume(const InstallPlan& plan, ULONGLONG unit);
+
+// ERROR_DISK_FULL unless the volume of `dir` (of its nearest existing
+// folder) has BytesOnVolume free for the current user.
+bool CheckFreeSpace(const std::wstring& dir, const InstallPlan& plan);
 
 // What the manifest lists once the plan's cleaning has run: the package's
 // names, the package copy, and every old file that is still there (one

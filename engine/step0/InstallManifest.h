@@ -33,3 +33,5 @@ bool IsTmpLeftoverOf(const std::wstring& entry, const std::wstring& name);
 // The ".tmp" name a file moves to when it cannot be deleted: "name.tmp",
 // then "name.1.tmp", "name.2.tmp"... for `attempt` 0, 1, 2...
 std::wstring TmpNameFor(const std::wstring& name, unsigned attempt);
+// How many ".tmp" names are tried beside a file.
+constexpr unsigned kTmpAttempts = 100;

@@ -55,7 +55,7 @@ bool WriteManifest(const std::wstring& dir, const std::vector<std::wstring>& nam
   for (const std::wstring& name : names) lines.push_back(ToUtf8(name));
   const std::string text = FormatManifest(lines);
   const std::wstring path = dir + kManifestName;
-  const std::wstring fresh = path + L".new";
+  const std::wstring fresh = dir + kManifestNewName;
   if (!FreeFileName(fresh)) return false;
   {
     ScopedFile file(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

@@ -106,8 +106,19 @@ bool OpenPackageSource(const std::wstring& installer, PackageSource* source) {
   return source->file.Valid();
 }
 
-bool CheckPackageChecksum(const PackageSource& source) {
-  return ReadCheckedPackage(source, [](const BYTE*, DWORD) { return true; });
+bool CheckPackage(const PackageSource& source) {
+  bool first = true;
+  return ReadCheckedPackage(source, [&source, &first](const BYTE* piece, DWORD size) {
+    // The first piece holds the header (the whole package when it is
+    // shorter than a piece).
+    if (first && nuvra::CheckHeaderAgainstIndex(source.index, piece, size) !=
+                     nuvra::IndexStatus::kOk) {
+      SetLastError(ERROR_INVALID_DATA);
+      return false;
+    }
+    first = false;
+    return true;
+  });
 }
 
 int WritePackageFile(const PackageSource& source, const std::wstring& path) {

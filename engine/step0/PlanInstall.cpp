@@ -47,11 +47,20 @@ bool CheckNames(const std::wstring& dir, const nuvra::PackageIndex& index, Insta
         nuvra::ArchiveNameToWide(entry.name, entry.nameLength, index.codePage());
     const std::wstring folded = Folded(name);
     if (name.empty()) return Fail(ERROR_INVALID_DATA);
-    plan->bytesNeeded += entry.dataLength;
+    plan->fileBytes.push_back(entry.dataLength);
     plan->recordNames.push_back(name);
     if (seen.insert(folded).second) plan->newFiles.push_back(name);
   }
   return true;
+}
+
+// The step waits for the browser executable: a package without it as a
+// top-level file (a folder of that name is no file) can never succeed.
+bool HasBrowserFile(const InstallPlan& plan) {
+  const std::wstring browser = Folded(kBrowserExeName);
+  for (const std::wstring& name : plan.newFiles)
+    if (Folded(name) == browser) return true;
+  return Fail(ERROR_INVALID_DATA);
 }
 
 // The ".tmp" leftovers of the manifest's files, found by listing each of
@@ -131,43 +140,97 @@ bool CheckOnDisk(const std::wstring& dir, const std::wstring& name,
   return IsFolderAttr(AttributesOf(dir + name)) ? Fail(ERROR_ALREADY_EXISTS) : true;
 }
 
-// The nearest folder of `dir` that exists: where the free space is asked.
-std::wstring ExistingAncestor(std::wstring path) {
-  while (!path.empty()) {
-    if (IsFolderAttr(AttributesOf(path))) return path;
-    const size_t cut = path.find_last_of(L"\\/", path.size() - 2);
-    if (cut == std::wstring::npos) break;
-    path.resize(cut + 1);
-  }
-  return path;
+// The files the step writes in the directory besides the package's.
+const wchar_t* const kOwnNames[] = {kPackageCopyName, kManifestName, kManifestNewName};
+
+// Every name the step writes can be had: no folder (or link to one) where
+// a file goes, no file of the user's where a folder goes, no link on the
+// way.
+bool CheckNamesOnDisk(const std::wstring& dir, const InstallPlan& plan) {
+  std::set<std::wstring> removed;
+  for (const std::wstring& name : plan.oldFiles) removed.insert(Folded(name));
+  for (const std::wstring& name : plan.newFiles)
+    if (!CheckOnDisk(dir, name, removed)) return false;
+  for (const wchar_t* own : kOwnNames)
+    if (IsFolderAttr(AttributesOf(dir + own))) return Fail(ERROR_ALREADY_EXISTS);
+  return true;
 }
 
-bool CheckFreeSpace(const std::wstring& dir, ULONGLONG needed) {
-  ULARGE_INTEGER available;
-  if (!GetDiskFreeSpaceExW(ExistingAncestor(dir).c_str(), &available, nullptr, nullptr))
-    return false;
-  return available.QuadPart >= needed ? true : Fail(ERROR_DISK_FULL);
+// Every file the step will move out of its name can go now: the old files
+// the cleaning removes, and whatever holds a name the step writes.  Where
+// the step needs the name (for a file or a folder), the ".tmp" name it
+// moves to must fit as well; an old file that merely goes would, failing
+// that, stay (and stay in the manifest), as one that cannot be moved at
+// all does.
+bool CheckMovesAside(const std::wstring& dir, const InstallPlan& plan) {
+  std::vector<std::wstring> needed = plan.newFiles;
+  for (const wchar_t* own : kOwnNames) needed.push_back(own);
+  std::set<std::wstring> neededFolded;
+  for (const std::wstring& name : needed) neededFolded.insert(Folded(name));
+  // A file where the package needs a folder must go as well.
+  for (const std::wstring& name : plan.newFiles)
+    for (size_t i = 0; i < name.size(); ++i)
+      if (IsPathSeparator(name[i])) neededFolded.insert(Folded(name.substr(0, i)));
+
+  // Each file must be the one its name says: its volume name is the
+  // folder's and its own (not asked where the folder's cannot be).
+  std::wstring folder;
+  const bool compareNames = FolderVolumeName(dir, &folder);
+  std::set<std::wstring> checked;
+  const auto check = [&](const std::wstring& name) {
+    if (!checked.insert(Folded(name)).second) return true;
+    const std::wstring path = dir + name;
+    const DWORD attributes = AttributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || IsFolderAttr(attributes)) return true;
+    std::wstring volumeName = compareNames ? folder + L"\\" + name : std::wstring();
+    for (wchar_t& c : volumeName)
+      if (c == L'/') c = L'\\';
+    const bool isNeeded = neededFolded.count(Folded(name)) != 0;
+    if (!CanMoveAside(path, volumeName)) {
+      // A ".tmp" leftover is deleted where it lies, never moved: one still
+      // in use merely has its deletion scheduled again.  Only a name that
+      // leads elsewhere stops the step.
+      return !isNeeded && IsLeftoverName(name) && GetLastError() != ERROR_CANT_ACCESS_FILE;
+    }
+    return !isNeeded || TmpNameFits(path);
+  };
+  for (const std::wstring& name : plan.oldFiles)
+    if (!check(name)) return false;
+  for (const std::wstring& name : needed)
+    if (!check(name)) return false;
+  return true;
+}
+
+// The files and folders the step adds: every record's content, the package
+// copy, the manifest (a line per name, at most 3 bytes a character in
+// UTF-8), and each folder of the package that is not there yet.
+void AddSpaceNeeded(const std::wstring& dir, const PackageSource& source, InstallPlan* plan) {
+  plan->fileBytes.push_back(source.size);
+  const auto lineBytes = [](const std::wstring& name) { return 3 * name.size() + 2; };
+  ULONGLONG manifest = sizeof(kManifestHeader) + 1 + lineBytes(kPackageCopyName);
+  for (const auto* names : {&plan->newFiles, &plan->oldFiles})
+    for (const std::wstring& name : *names) manifest += lineBytes(name);
+  plan->fileBytes.push_back(manifest);
+  std::set<std::wstring> folders;
+  for (const std::wstring& name : plan->newFiles)
+    for (size_t i = 0; i < name.size(); ++i)
+      if (IsPathSeparator(name[i]) && folders.insert(Folded(name.substr(0, i))).second &&
+          !IsFolderAttr(AttributesOf(dir + name.substr(0, i))))
+        ++plan->newFolders;
 }
 
 }  // namespace
 
 bool PlanInstall(const std::wstring& dir, const PackageSource& source, InstallPlan* plan) {
-  if (!CheckNames(dir, source.index, plan)) return false;
-  plan->bytesNeeded += source.size;
-  for (const std::wstring& name : plan->newFiles) plan->bytesNeeded += 3 * name.size() + 2;
-
+  if (!CheckNames(dir, source.index, plan) || !HasBrowserFile(*plan)) return false;
   const DWORD attributes = AttributesOf(WithoutTrailingSeparator(dir));
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (!IsFolderAttr(attributes)) return Fail(ERROR_DIRECTORY);
     PlanCleaning(dir, plan);
-    std::set<std::wstring> removed;
-    for (const std::wstring& name : plan->oldFiles) removed.insert(Folded(name));
-    for (const std::wstring& name : plan->newFiles)
-      if (!CheckOnDisk(dir, name, removed)) return false;
-    for (const wchar_t* own : {kPackageCopyName, kManifestName})
-      if (IsFolderAttr(AttributesOf(dir + own))) return Fail(ERROR_ALREADY_EXISTS);
+    if (!CheckNamesOnDisk(dir, *plan) || !CheckMovesAside(dir, *plan)) return false;
   }
-  return CheckFreeSpace(dir, plan->bytesNeeded);
+  AddSpaceNeeded(dir, source, plan);
+  return CheckFreeSpace(dir, *plan);
 }
 
 std::vector<std::wstring> ManifestNamesAfterCleaning(const std::wstring& dir,

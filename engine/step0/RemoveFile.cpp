@@ -6,9 +6,6 @@
 
 namespace {
 
-// How many ".tmp" names are tried beside a file ("a.tmp", "a.1.tmp"...).
-constexpr unsigned kTmpAttempts = 100;
-
 // Moves `path` to the first free ".tmp" name beside it.  A leftover of an
 // earlier run that is still there (its deletion waits for a restart) keeps
 // its name; the next one is taken, so names never grow ("a.tmp.tmp").

@@ -11,6 +11,7 @@ const wchar_t kPackageCopyName[] = L"SetupPacket.7z";
 const wchar_t kBrowserExeName[] = L"NuvraBrowser.exe";
 const wchar_t kSparedFolderName[] = L"Data";
 const wchar_t kManifestName[] = L"NuvraInstall.lst";
+const wchar_t kManifestNewName[] = L"NuvraInstall.lst.new";
 
 namespace {
 
@@ -57,7 +58,7 @@ int ExtractPackage(const std::wstring& dir, const std::wstring& installer, DWORD
   // Nothing in the install directory changes before every check passed.
   PackageSource source;
   InstallPlan plan;
-  if (!OpenPackageSource(installer, &source) || !CheckPackageChecksum(source) ||
+  if (!OpenPackageSource(installer, &source) || !CheckPackage(source) ||
       !PlanInstall(dir, source, &plan))
     return 0;
 

@@ -64,12 +64,17 @@ bool RunUnixUntil(const char* program, const std::string& arguments, Done done) 
   for (wchar_t& c : exe)
     if (c == L'/') c = L'\\';
   STARTUPINFOW startup = {sizeof(startup)};
-  PROCESS_INFORMATION process;
+  PROCESS_INFORMATION process = {};
   if (!CreateProcessW(exe.c_str(), &wide[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process))
     return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  // For a Unix program Wine returns no process handle and a thread handle
+  // that is stray stack: closing it closed one of the test's own handles
+  // (its standard output, whose later lines were lost).
+  if (process.hProcess) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20))
     if (done()) return true;
   return false;

@@ -7,8 +7,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/CSetupLogic.h"
@@ -225,6 +228,16 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
   });
 }
 
+// A Unix symbolic link to a file, made by the system's ln: Wine shows it
+// as a plain file (no reparse attribute).
+bool MakeUnixFileLink(const std::wstring& link, const std::wstring& target) {
+  const std::string unixLink = UnixPath(link);
+  const std::string unixTarget = UnixPath(target);
+  if (unixLink.empty() || unixTarget.empty()) return false;
+  return RunUnixUntil("/bin/ln", "-s " + unixTarget + " " + unixLink,
+                      [&link] { return FileExists(link); });
+}
+
 // Also when typed with forward slashes, which the directory keeps.
 TEST(ExtractPackage, CreatesAnAbsentDirectoryWithItsParents) {
   for (const wchar_t* sub : {L"a\\b\\c\\", L"a/b/c/"}) {
@@ -328,6 +341,16 @@ TEST(ExtractPackage, RefusesHostilePackagesBeforeTouchingTheDirectory) {
   // A name that fits alone but not below this directory (set up below,
   // 100 characters long): 100 + 170 >= 260.
   const std::string longName = "plugins\\" + std::string(162, 'n');
+  // Sound streams under a header that is not the index's, or that the
+  // decoder would refuse only once it starts.
+  const std::vector<uint8_t> soundContainer = MakeContainer(MakeArchive(sound));
+  const auto withHeader = [&soundContainer](size_t offset, uint8_t value) {
+    std::vector<uint8_t> changed = soundContainer;
+    changed[offset] = value;
+    return changed;
+  };
+  const std::vector<uint8_t> streamless(soundContainer.begin(),
+                                        soundContainer.begin() + nuvra::kContainerHeaderSize);
   struct Case {
     const char* what;
     Records records;  // archive and index, unless `container` is given
@@ -362,6 +385,15 @@ TEST(ExtractPackage, RefusesHostilePackagesBeforeTouchingTheDirectory) {
       {"one flipped byte", {}, flipped, soundIndex, ERROR_INVALID_DATA},
       {"index of another package", {}, MakeContainer(MakeArchive(with({"x.dll", "x"}))),
        soundIndex, ERROR_INVALID_DATA},
+      {"no browser executable", {{"plugins\\a.dll", "a"}}, {}, {}, ERROR_INVALID_DATA},
+      {"the browser executable a folder", {{"NuvraBrowser.exe\\x", "b"}, {"plugins\\a.dll", "a"}},
+       {}, {}, ERROR_INVALID_DATA},
+      {"properties byte out of range", sound, withHeader(4, 9 * 5 * 5), {}, ERROR_INVALID_DATA},
+      {"zero-length stream", sound, streamless, {}, ERROR_INVALID_DATA},
+      {"stream whose first byte is not 0", sound, withHeader(nuvra::kContainerHeaderSize, 1), {},
+       ERROR_INVALID_DATA},
+      {"unpacked size other than the index's", sound,
+       withHeader(0, static_cast<uint8_t>(soundContainer[0] + 1)), {}, ERROR_INVALID_DATA},
   };
   TempDir tmp;
   const std::wstring dir = tmp / (std::wstring(100 - tmp.path().size() - 1, L'd') + L"\\");
@@ -378,7 +410,8 @@ TEST(ExtractPackage, RefusesHostilePackagesBeforeTouchingTheDirectory) {
     const std::vector<uint8_t> container =
         c.container.empty() ? MakeContainer(MakeArchive(c.records)) : c.container;
     Installer installer(container, c.index.empty() ? RawIndex(container, c.records) : c.index);
-    EXPECT_EQ(ExtractPackage(dir, installer.path()), 0);
+    // A short wait: a package without the browser used to be waited for.
+    EXPECT_EQ(ExtractPackage(dir, installer.path(), 300), 0);
     EXPECT_EQ(GetLastError(), c.error);
     EXPECT_EQ(TreeOf(tmp.path()), before);
     EXPECT_FALSE(FileExists(L"C:\\evil.txt"));
@@ -401,25 +434,41 @@ TEST(ExtractPackage, FailsWithoutAPackageOrItsIndex) {
 }
 
 // The files are written on a thread of their own.  A file that cannot be
-// made there (another process holds the name and shares nothing) fails
-// the step with that error, and the writing stops: the files before it
-// are written, no later one is made.
+// made there fails the step with that error, and the writing stops: the
+// files before it are written, no later one is made, and the manifest
+// names every one.  Another program takes the name (and shares nothing)
+// only once the checks have passed: the manifest, written after them,
+// tells when.
 TEST(ExtractPackage, AFileThatCannotBeMadeStopsTheWriting) {
-  // The large first record keeps the decoder ahead of the writer.
+  // The large first record keeps the writer busy while the name is taken.
   Installer installer(Records{{"NuvraBrowser.exe", std::string(8 << 20, 'b')},
                               {"a.dll", "a"}, {"held.dll", "new"}, {"plugins\\c.dll", "c"},
                               {"d.dll", "d"}});
   TempDir dir;
-  ASSERT_TRUE(PutFile(dir / L"held.dll", "held"));
-  {
-    OpenFile held(dir / L"held.dll", 0);
-    EXPECT_EQ(ExtractPackage(dir.path(), installer.path()), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-  }
+  ScopedFile held;
+  std::thread otherProgram([&dir, &held] {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 20000;) {
+      if (GetFileAttributesW((dir / kManifestName).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+      held.Reset(CreateFileW((dir / L"held.dll").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+      DWORD written = 0;
+      WriteFile(held.Get(), "held", 4, &written, nullptr);
+      return;
+    }
+  });
+  EXPECT_EQ(ExtractPackage(dir.path(), installer.path()), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  otherProgram.join();
+  ASSERT_TRUE(held) << "the name was not taken in time";
+  held.Reset();
   EXPECT_EQ(FileText(dir / L"a.dll"), "a");
   EXPECT_EQ(FileText(dir / L"held.dll"), "held");
   for (const wchar_t* never : {L"plugins\\c.dll", L"d.dll"})
     EXPECT_FALSE(FileExists(dir / never)) << testing::PrintToString(std::wstring(never));
+  std::vector<std::wstring> listed;
+  ASSERT_TRUE(ReadManifest(dir.path(), &listed));
+  EXPECT_EQ(listed, (std::vector<std::wstring>{L"NuvraBrowser.exe", L"a.dll", L"held.dll",
+                                               L"plugins\\c.dll", L"d.dll", L"SetupPacket.7z"}));
 }
 
 // The writer thread writes straight from the decoder's window, which the
@@ -461,15 +510,106 @@ TEST(ExtractPackage, ARepeatedNameKeepsItsLastRecord) {
   EXPECT_EQ(PendingRenames().find(dir / L"a.dll"), std::wstring::npos) << PendingRenames();
 }
 
+// True when the Unix process that runs this test is root's (Wine shows
+// the host's /proc through drive Z:).
+bool HostUserIsRoot() {
+  HANDLE file = CreateFileW(L"Z:\\proc\\self\\status", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::string status;
+  char piece[512];
+  DWORD read = 0;
+  while (ReadFile(file, piece, sizeof(piece), &read, nullptr) && read) status.append(piece, read);
+  CloseHandle(file);
+  return status.find("\nUid:\t0\t") != std::string::npos;
+}
+
+// A volume of its own, `kib` KiB large, as a drive of the prefix: a tmpfs
+// mounted on the host and linked into the prefix's dosdevices folder
+// (mounting needs root on the host).  `root()` is empty when it could not
+// be made.
+class SmallVolume {
+ public:
+  explicit SmallVolume(unsigned kib) {
+    wchar_t prefix[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH)) return;
+    const DWORD drives = GetLogicalDrives();
+    wchar_t letter = L'R';
+    while (letter <= L'Y' && (drives & (1u << (letter - L'A')))) ++letter;
+    if (letter > L'Y') return;
+    // Process ids repeat across prefixes (each has its own server): the
+    // prefix's path goes into the name too.
+    mount_ = "/tmp/nuvra-small-" + std::to_string(std::hash<std::wstring>()(prefix)) + "-" +
+             std::to_string(GetCurrentProcessId());
+    // The mount point as Windows sees it, through drive Z: (the host's /).
+    mountSeen_ = L"Z:" + std::wstring(mount_.begin(), mount_.end()) + L"\\";
+    for (wchar_t& c : mountSeen_)
+      if (c == L'/') c = L'\\';
+    const std::wstring& mountSeen = mountSeen_;
+    link_ = std::string(prefix, prefix + wcslen(prefix)) + "/dosdevices/" +
+            static_cast<char>(letter - L'A' + 'a') + ":";
+    const std::wstring root = std::wstring(1, letter) + L":\\";
+    const ULONGLONG bytes = bytes_ = ULONGLONG{kib} * 1024;
+    if (!RunUnixUntil("/bin/mkdir", "-p " + mount_, [&] { return FolderExists(mountSeen); }) ||
+        !RunUnixUntil("/bin/mount", "-t tmpfs -o size=" + std::to_string(kib) + "k tmpfs " + mount_,
+                      [&] { return TotalBytes(mountSeen) == bytes; }) ||
+        !RunUnixUntil("/bin/ln", "-s " + mount_ + " " + link_,
+                      [&] { return TotalBytes(root) == bytes; }))
+      return;
+    root_ = root;
+  }
+  // Each step is waited for: no host program is left running.
+  ~SmallVolume() {
+    if (mount_.empty()) return;
+    const std::wstring root = root_;
+    RunUnixUntil("/bin/rm", "-f " + link_, [&] { return root.empty() || TotalBytes(root) == 0; });
+    RunUnixUntil("/bin/umount", "-l " + mount_, [this] { return TotalBytes(mountSeen_) != bytes_; });
+    RunUnixUntil("/bin/rmdir", mount_, [this] { return !FolderExists(mountSeen_); });
+  }
+  SmallVolume(const SmallVolume&) = delete;
+  SmallVolume& operator=(const SmallVolume&) = delete;
+
+  const std::wstring& root() const { return root_; }
+
+ private:
+  static ULONGLONG TotalBytes(const std::wstring& path) {
+    ULARGE_INTEGER total;
+    return GetDiskFreeSpaceExW(path.c_str(), nullptr, &total, nullptr) ? total.QuadPart : 0;
+  }
+  std::string mount_;
+  std::wstring mountSeen_;
+  ULONGLONG bytes_ = 0;
+  std::string link_;
+  std::wstring root_;
+};
+
 // The data-safety table.  Each row prepares the install directory `dir`
 // (and `outside`, a folder beside it), installs the sound package over it
-// and checks what the user must find afterwards.
+// and checks what the user must find afterwards.  A row may ask for an
+// install directory of `dirChars` characters, or for both folders on a
+// volume of `volumeKib` KiB.
 struct SafetyCase {
   const char* what;
   std::function<void(const std::wstring& dir, const std::wstring& outside)> prepare;
   int result;
   std::function<void(const std::wstring& dir, const std::wstring& outside)> check;
+  size_t dirChars = 0;
+  unsigned volumeKib = 0;
 };
+
+// A file held open by "another program" while a row's installation runs.
+ScopedFile g_heldDuringRun;
+
+void HoldOpen(const std::wstring& path, DWORD share) {
+  g_heldDuringRun.Reset(
+      CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(g_heldDuringRun) << GetLastError();
+}
+
+// Refused before any change: the caller compares both trees.
+std::function<void(const std::wstring&, const std::wstring&)> RefusedWith(DWORD error) {
+  return [error](const std::wstring&, const std::wstring&) { EXPECT_EQ(GetLastError(), error); };
+}
 
 void PreviousInstall(const std::wstring& dir) {
   Installer previous(Records{{"NuvraBrowser.exe", "v1"}, {"plugins\\flash.dll", "v1"}, {"old.dll", "v1"}});
@@ -570,12 +710,83 @@ TEST(ExtractPackage, KeepsEveryoneElsesData) {
          EXPECT_FALSE(FileExists(dir + L"a.txt"));
          EXPECT_FALSE(FileExists(dir + L"z.txt"));
        }},
+      // Each of the following used to fail only after the previous
+      // installation was gone: refused before any change now.
+      {"a folder where the manifest's new copy is written",
+       [](const std::wstring& dir, const std::wstring&) {
+         PreviousInstall(dir);
+         ASSERT_TRUE(CreateDirectoryW((dir + kManifestName + L".new").c_str(), nullptr));
+       },
+       0, RefusedWith(ERROR_ALREADY_EXISTS)},
+      {"the old browser held open without sharing",
+       [](const std::wstring& dir, const std::wstring&) {
+         PreviousInstall(dir);
+         HoldOpen(dir + L"NuvraBrowser.exe", 0);
+       },
+       0, RefusedWith(ERROR_SHARING_VIOLATION)},
+      {"an old file the package replaces, held open for reading",
+       [](const std::wstring& dir, const std::wstring&) {
+         PreviousInstall(dir);
+         HoldOpen(dir + L"plugins\\flash.dll", FILE_SHARE_READ);
+       },
+       0, RefusedWith(ERROR_SHARING_VIOLATION)},
+      {"an old file the package drops, held open for reading and writing",
+       [](const std::wstring& dir, const std::wstring&) {
+         PreviousInstall(dir);
+         HoldOpen(dir + L"old.dll", FILE_SHARE_READ | FILE_SHARE_WRITE);
+       },
+       0, RefusedWith(ERROR_SHARING_VIOLATION)},
+      {"a killed run's package copy, held open without sharing",
+       [](const std::wstring& dir, const std::wstring&) {
+         PreviousInstall(dir);
+         ASSERT_TRUE(PutFile(dir + kPackageCopyName, "partial"));
+         HoldOpen(dir + kPackageCopyName, 0);
+       },
+       0, RefusedWith(ERROR_SHARING_VIOLATION)},
+      {"a file whose \".tmp\" name would pass the path limit",
+       [](const std::wstring& dir, const std::wstring&) {
+         PreviousInstall(dir);
+         ASSERT_EQ((dir + L"plugins\\flash.dll.tmp").size(), 260u);
+       },
+       0, RefusedWith(ERROR_FILENAME_EXCED_RANGE), 239},
+      // Wine renames and deletes the target of such a link, not the link.
+      {"an old file swapped for a Unix symbolic link to a file outside",
+       [](const std::wstring& dir, const std::wstring& outside) {
+         PreviousInstall(dir);
+         ASSERT_TRUE(PutFile(outside + L"keep.txt", "outside"));
+         ASSERT_TRUE(DeleteFileW((dir + L"old.dll").c_str()));
+         ASSERT_TRUE(MakeUnixFileLink(dir + L"old.dll", outside + L"keep.txt"));
+       },
+       0, RefusedWith(ERROR_CANT_ACCESS_FILE)},
+      {"a \".tmp\" leftover that is a Unix symbolic link to a file outside",
+       [](const std::wstring& dir, const std::wstring& outside) {
+         PreviousInstall(dir);
+         ASSERT_TRUE(PutFile(outside + L"keep.txt", "outside"));
+         ASSERT_TRUE(MakeUnixFileLink(dir + L"old.dll.tmp", outside + L"keep.txt"));
+       },
+       0, RefusedWith(ERROR_CANT_ACCESS_FILE)},
+      {"a volume with room for the bytes but not for a cluster per file",
+       [](const std::wstring& dir, const std::wstring&) { PreviousInstall(dir); },
+       0, RefusedWith(ERROR_DISK_FULL), 0, 32},
   };
   for (const SafetyCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir tmp;
-    const std::wstring dir = tmp / L"inst\\";
-    const std::wstring outside = tmp / L"outside\\";
+    std::unique_ptr<SmallVolume> volume;
+    std::wstring base = tmp.path();
+    if (c.volumeKib) {
+      if (!HostUserIsRoot()) {
+        std::cout << "[ SKIPPED  ] row \"" << c.what << "\": mounting a tmpfs needs root\n";
+        continue;
+      }
+      volume.reset(new SmallVolume(c.volumeKib));
+      ASSERT_FALSE(volume->root().empty()) << "no tmpfs volume";
+      base = volume->root();
+    }
+    const std::wstring dir =
+        c.dirChars ? base + std::wstring(c.dirChars - base.size() - 1, L'd') + L"\\"
+                   : base + L"inst\\";
+    const std::wstring outside = base + L"outside\\";
     ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
     c.prepare(dir, outside);
@@ -589,6 +800,11 @@ TEST(ExtractPackage, KeepsEveryoneElsesData) {
       ExpectPackageFilesIn(dir);
     } else {
       EXPECT_EQ(TreeOf(dir), dirBefore);
+    }
+    g_heldDuringRun.Reset();
+    if (volume) {
+      RemoveTree(dir);
+      RemoveTree(outside);
     }
   }
 }
@@ -653,15 +869,17 @@ TEST(ExtractPackage, RefusesAFolderWhereThePackageHasAFile) {
 }
 
 // The wait is for a file: a folder of the browser's name does not end it.
-TEST(ExtractPackage, GivesUpWaitingForAMissingBrowser) {
-  Installer installer(Records{{"NuvraWeb.exe", "web"}, {"NuvraBrowser.exe\\x", "not the browser"}});
+// (A package without the browser is refused before anything is written;
+// the wait guards against the file going again, say by another program.)
+TEST(WaitForFile, GivesUpOnAFolderOfTheName) {
   TempDir dir;
+  ASSERT_TRUE(CreateDirectoryW((dir / L"NuvraBrowser.exe").c_str(), nullptr));
   const DWORD start = GetTickCount();
-  EXPECT_EQ(ExtractPackage(dir.path(), installer.path(), 300), 0);
+  EXPECT_FALSE(WaitForFile(dir / L"NuvraBrowser.exe", 300));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_LT(GetTickCount() - start, 5000u);
-  EXPECT_EQ(FileText(dir / L"NuvraWeb.exe"), "web");
-  EXPECT_FALSE(FileExists(dir / L"SetupPacket.7z"));
+  ASSERT_TRUE(PutFile(dir / L"NuvraWeb.exe", "web"));
+  EXPECT_TRUE(WaitForFile(dir / L"NuvraWeb.exe", 300));
 }
 
 // A folder that resolves to the root of a volume, under any name, is never

@@ -216,6 +216,68 @@ TEST(PackageIndex, NamesAreCheckedFromTheIndexAlone) {
   }
 }
 
+// A reader that streams the package learns from its first bytes alone
+// whether the decoder will take it: the installer asks before it changes
+// anything on disk.
+TEST(PackageIndex, HeaderIsCheckedAgainstTheIndexAndTheDecoder) {
+  Made made = MakePackage(kEntries);
+  // An index of the same records with 100 MiB more content: the window of
+  // a 128 MiB dictionary would then be larger than a reader takes.
+  std::vector<uint8_t> largeIndex = made.index;
+  WriteLe32(&largeIndex[kIndexHeaderSize], 3000 + (100u << 20));
+  WriteLe32(&largeIndex[16], ReadLe32(&largeIndex[16]) + (100u << 20));
+  largeIndex = Rechecksummed(largeIndex);
+  PackageIndex index, large;
+  ASSERT_EQ(ParsePackageIndex(made.index.data(), made.index.size(), &index), IndexStatus::kOk);
+  ASSERT_EQ(ParsePackageIndex(largeIndex.data(), largeIndex.size(), &large), IndexStatus::kOk);
+  struct Case {
+    const char* what;
+    const PackageIndex* index;
+    void (*edit)(std::vector<uint8_t>& header);
+    size_t available;
+    IndexStatus status;
+  };
+  const auto none = [](std::vector<uint8_t>&) {};
+  const Case cases[] = {
+      {"sound", &index, none, 10, IndexStatus::kOk},
+      {"unpacked size other than the index's",
+       &index, [](std::vector<uint8_t>& h) { WriteLe32(&h[0], ReadLe32(&h[0]) - 1); }, 10,
+       IndexStatus::kPackageMismatch},
+      {"properties byte 225", &index, [](std::vector<uint8_t>& h) { h[4] = 225; }, 10,
+       IndexStatus::kBadHeader},
+      {"stream that does not start with 0", &index, [](std::vector<uint8_t>& h) { h[9] = 1; }, 10,
+       IndexStatus::kBadHeader},
+      {"no stream byte at hand", &index, none, 9, IndexStatus::kBadHeader},
+      {"shorter than a header", &index, none, 8, IndexStatus::kPackageMismatch},
+      {"a large archive, 16 MiB dictionary",
+       &large, [](std::vector<uint8_t>& h) { WriteLe32(&h[0], ReadLe32(&h[0]) + (100u << 20)); },
+       10, IndexStatus::kOk},
+      {"a large archive, 128 MiB dictionary",
+       &large,
+       [](std::vector<uint8_t>& h) {
+         WriteLe32(&h[0], ReadLe32(&h[0]) + (100u << 20));
+         WriteLe32(&h[5], 128u << 20);
+       },
+       10, IndexStatus::kBadHeader},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> header(made.container.begin(), made.container.begin() + 10);
+    c.edit(header);
+    EXPECT_EQ(CheckHeaderAgainstIndex(*c.index, header.data(), c.available), c.status) << c.what;
+  }
+  // A package whose stream is too short for any LZMA stream.
+  std::vector<uint8_t> streamless(made.container.begin(), made.container.begin() + 13);
+  std::vector<uint8_t> streamlessIndex = made.index;
+  WriteLe32(&streamlessIndex[8], 13);
+  WriteLe32(&streamlessIndex[12], Crc32(streamless.data(), streamless.size()));
+  streamlessIndex = Rechecksummed(streamlessIndex);
+  PackageIndex shortIndex;
+  ASSERT_EQ(ParsePackageIndex(streamlessIndex.data(), streamlessIndex.size(), &shortIndex),
+            IndexStatus::kOk);
+  EXPECT_EQ(CheckPackageAgainstIndex(shortIndex, streamless.data(), streamless.size()),
+            IndexStatus::kBadHeader);
+}
+
 TEST(PackageIndex, EmptyArchiveHasAnEmptyIndex) {
   Made made = MakePackage({});
   PackageIndex index;
