@@ -8,20 +8,8 @@
 
 namespace {
 
-// A failed first try is given this long before the second: time for a
-// display or desktop that is still starting up to get ready.
-const DWORD kWindowRetryPauseMs = 500;
-
 const wchar_t kFailureTitle[] = L"Nuvra游戏浏览器";
 const wchar_t kFailureText[] = L"非常抱歉，安装程序窗口无法打开，请重新运行安装程序。\n错误码: ";
-
-BOOL TryMainWindow(HINSTANCE instance, const wchar_t* attempt, DWORD* error) {
-  SetLastError(0);
-  if (CreateMainWindow(instance)) return TRUE;
-  *error = GetLastError();
-  TraceEarlyEnd(attempt, *error);
-  return FALSE;
-}
 
 }  // namespace
 
@@ -45,9 +33,11 @@ BOOL OpenInstallerWindow(HINSTANCE instance, DWORD* error) {
     return FALSE;
   }
   ui->CreateResources();
-  if (TryMainWindow(instance, L"CreateMainWindow failed, trying once more", error)) return TRUE;
-  Sleep(kWindowRetryPauseMs);
-  return TryMainWindow(instance, L"CreateMainWindow failed again, no window", error);
+  SetLastError(0);
+  if (CreateMainWindow(instance)) return TRUE;
+  *error = GetLastError();
+  TraceEarlyEnd(L"CreateMainWindow failed, no window", *error);
+  return FALSE;
 }
 
 void ShowWindowFailure(DWORD error) {

@@ -12,10 +12,9 @@ const int kExitNoWindow = 1;
 // value it found there.  `what` is ASCII.
 void TraceEarlyEnd(const wchar_t* what, DWORD error);
 
-// Builds the skin object and its resources and opens the installer window,
-// trying the window a second time when the first try fails.  TRUE when the
-// window is shown; else FALSE with *error set to the last-error value of the
-// failed step (each failed try has been traced).
+// Builds the skin object and its resources and opens the installer window.
+// TRUE when the window is shown; else FALSE with *error set to the
+// last-error value of the failed step, which has been traced.
 BOOL OpenInstallerWindow(HINSTANCE instance, DWORD* error);
 
 // Tells the user in a plain system message box that the installer could

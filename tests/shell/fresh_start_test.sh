@@ -11,7 +11,7 @@
 # The runs use a Wine state folder of their own (BUILD_DIR/wine-fresh-start),
 # since each run stops and starts its server.  Takes about 30 s.
 #
-# NUVRA_TEST_REFUSE_WINDOW=always|once refuses the installer window (through
+# NUVRA_TEST_REFUSE_WINDOW=always refuses the installer window (through
 # tests/shell/refuse_window_hook.dll, held by refuse_hook_holder.exe), to see
 # what the test says about a window that cannot be made.
 set -u

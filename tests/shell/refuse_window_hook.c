@@ -1,21 +1,17 @@
 /* A system-wide CBT hook that makes the installer window's creation fail,
-   as a display or desktop that is not ready would: it refuses a window
+   as a display or desktop that is not ready would: it refuses every window
    titled "Nuvra游戏浏览器安装/卸载程序" in processes whose environment has
-   NUVRA_TEST_REFUSE_WINDOW, every time ("always") or only the first time
-   ("once").  Every other window, and every other process, is left alone.
-   Wine loads the DLL into each process whose windows the hook sees. */
+   NUVRA_TEST_REFUSE_WINDOW=always.  Every other window, and every other
+   process, is left alone.  Wine loads the DLL into each process whose
+   windows the hook sees. */
 #include <windows.h>
-
-static LONG g_refused; /* per process: each has its own copy of the DLL */
 
 static const WCHAR kWindowTitle[] = L"Nuvra\u6e38\u620f\u6d4f\u89c8\u5668\u5b89\u88c5/\u5378\u8f7d\u7a0b\u5e8f";
 
 static BOOL RefuseThisOne(void) {
   WCHAR mode[16];
   DWORD length = GetEnvironmentVariableW(L"NUVRA_TEST_REFUSE_WINDOW", mode, 16);
-  if (length == 0 || length >= 16) return FALSE;
-  if (lstrcmpW(mode, L"always") == 0) return TRUE;
-  return lstrcmpW(mode, L"once") == 0 && InterlockedIncrement(&g_refused) == 1;
+  return length > 0 && length < 16 && lstrcmpW(mode, L"always") == 0;
 }
 
 static LRESULT CALLBACK RefuseInstallerWindow(int code, WPARAM wParam, LPARAM lParam) {

@@ -1,7 +1,6 @@
 // NuvraSetup.exe when its window cannot be created: it says why on the
-// debugger output and tries once more; when the second try fails too, it
-// releases the single-instance mutex, tells the user in a message box and
-// ends with exit code 1.  A system-wide hook (refuse_window_hook.dll)
+// debugger output, releases the single-instance mutex, tells the user in a
+// message box and ends with exit code 1.  A system-wide hook (refuse_window_hook.dll)
 // refuses the window the way a display that is not ready would, so the
 // program runs unchanged.  The test is the program's debugger, to read what
 // it writes to the debugger output.
@@ -59,8 +58,8 @@ std::string DebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info) {
   return ascii;
 }
 
-// Runs NuvraSetup.exe with the hook's mode in its environment, as its
-// debugger.  Between debug events `act` gets the process id and may look at
+// Runs NuvraSetup.exe with the hook's mode in its environment ("always"
+// refuses its window), as its debugger.  Between debug events `act` gets the process id and may look at
 // the program's windows and answer them.
 DebuggedRun RunDebugged(const wchar_t* mode, const std::function<void(DWORD)>& act) {
   DebuggedRun run;
@@ -158,30 +157,8 @@ TEST(WindowFailure, TellsTheUserReleasesTheMutexAndEndsWithOne) {
   EXPECT_NE(std::wstring::npos, boxText.find(L"错误码: 5")) << testing::PrintToString(boxText);
   EXPECT_FALSE(mutexHeldUnderBox);
   EXPECT_FALSE(installerWindowSeen);
-  EXPECT_TRUE(Contains(run.trace, "NuvraSetup: CreateMainWindow failed, trying once more, error 5\n"))
+  EXPECT_TRUE(Contains(run.trace, "NuvraSetup: CreateMainWindow failed, no window, error 5\n"))
       << run.trace;
-  EXPECT_TRUE(Contains(run.trace, "NuvraSetup: CreateMainWindow failed again, no window, error 5\n"))
-      << run.trace;
-}
-
-// A window refused once (a display that was not ready yet) is created at
-// the second try: the user gets the installer as always.
-TEST(WindowFailure, OneRefusalIsTriedAgainAndTheWindowShows) {
-  RefuseHook hook;
-  ASSERT_TRUE(hook.Installed());
-  bool shown = false;
-  const DebuggedRun run = RunDebugged(L"once", [&](DWORD pid) {
-    HWND window = WindowOf(pid, nullptr, shelltest::kSetupWindowTitle);
-    if (!window || shown) return;
-    shown = true;
-    shelltest::SetupProcess::Close(window);
-  });
-  ASSERT_TRUE(run.started);
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(0u, run.exitCode);
-  EXPECT_TRUE(Contains(run.trace, "NuvraSetup: CreateMainWindow failed, trying once more, error 5\n"))
-      << run.trace;
-  EXPECT_FALSE(Contains(run.trace, "again")) << run.trace;
 }
 
 }  // namespace
