@@ -9,7 +9,7 @@
 # exit code.  A start that ends without either fails the test.
 #
 # The runs use a Wine state folder of their own (BUILD_DIR/wine-fresh-start),
-# since each run stops and starts its server.  Takes about 30 s.
+# since each run stops and starts its server.  Takes about half a minute.
 #
 # NUVRA_TEST_REFUSE_WINDOW=always refuses the installer window (through
 # tests/shell/refuse_window_hook.dll, held by refuse_hook_holder.exe), to see
