@@ -43,5 +43,9 @@ BOOL OpenInstallerWindow(HINSTANCE instance, DWORD* error) {
 void ShowWindowFailure(DWORD error) {
   std::wstring text = kFailureText;
   AppendDecimal(&text, error);
-  MessageBoxW(nullptr, text.c_str(), kFailureTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  // Without a display (Wine's null display driver) no message box can
+  // show either; the trace and the exit code are then all there is.
+  SetLastError(0);
+  if (MessageBoxW(nullptr, text.c_str(), kFailureTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND) != IDOK)
+    TraceEarlyEnd(L"the message box could not be shown either", GetLastError());
 }

@@ -18,5 +18,6 @@ void TraceEarlyEnd(const wchar_t* what, DWORD error);
 BOOL OpenInstallerWindow(HINSTANCE instance, DWORD* error);
 
 // Tells the user in a plain system message box that the installer could
-// not open its window, with the error value.  Returns when it is closed.
+// not open its window, with the error value.  Returns when it is closed, or
+// at once (traced) when it cannot be shown.
 void ShowWindowFailure(DWORD error);

@@ -6,7 +6,10 @@
 # just before, every later run on a freshly started Wine server and display
 # (default 5 runs).  Each start must show the installer window, or tell the
 # user (a message box titled "Nuvra游戏浏览器") and then end with a non-zero
-# exit code.  A start that ends without either fails the test.
+# exit code; when Wine found no display, where no message box can show, the
+# program must say so on its debugger output and end non-zero.  A start
+# that ends without any of these fails the test.  A last start is given a
+# display that is not there, which must end that way.
 #
 # The runs use a Wine state folder of their own (BUILD_DIR/wine-fresh-start),
 # since each run stops and starts its server.  Takes about half a minute.
@@ -76,13 +79,41 @@ one_run() {
   local code=$?
   echo "run $run: no window; message box $([ -n "$box" ] && echo shown || echo NOT shown); exit code $code"
   sed 's/^/    /' "$log"
-  [ -n "$box" ] && [ "$code" -ne 0 ]
+  [ "$code" -ne 0 ] || return 1
+  [ -n "$box" ] && return 0
+  # Without a display driver no message box can show: the program must
+  # have said so on its debugger output.
+  told_without_display "$log"
+}
+
+# True when the log shows the program's own account of a start without a
+# display: the window failed, and so did the message box.
+told_without_display() {
+  grep -q 'NuvraSetup: CreateMainWindow failed' "$1" &&
+    grep -q 'NuvraSetup: the message box could not be shown either' "$1"
+}
+
+# A start whose X display cannot be reached (a display number with no
+# server), on a freshly started Wine server: Wine then has no display
+# driver for the program.  It must end at once with a non-zero exit code and
+# say why, not hang and not end with 0.
+no_display_run() {
+  local log=$STATE/no-display.log number=900
+  while [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+  "$WINE_RUN" "$STATE" --stop >/dev/null 2>&1
+  "$WINE_RUN" "$STATE" --start >/dev/null 2>&1 || { echo "no display: Wine did not start"; return 1; }
+  NUVRA_DISPLAY=":$number" WINEDEBUG=warn+debugstr timeout 60 "$WINE_RUN" "$STATE" "$EXE" >"$log" 2>&1
+  local code=$?
+  echo "no display (:$number): exit code $code"
+  sed 's/^/    /' "$log"
+  [ "$code" -ne 0 ] && [ "$code" -ne 124 ] && told_without_display "$log"
 }
 
 failed=0
 for run in $(seq 1 "$RUNS"); do
   one_run "$run" || failed=1
 done
+no_display_run || failed=1
 "$WINE_RUN" "$STATE" --stop >/dev/null 2>&1
 [ $failed -eq 0 ] && echo "every start showed the window or told the user"
 exit $failed
