@@ -61,8 +61,13 @@ int CSocketMain::Init(const wchar_t* host, unsigned int port) {
 
 int CSocketMain::Start() {
   if (!m_conn) {
-    m_conn = new (std::nothrow) SocketConn{0, 0, INVALID_SOCKET, false};
-    if (!m_conn) return 0;
+    HANDLE stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!stopped) return 0;
+    m_conn = new (std::nothrow) SocketConn{0, 0, INVALID_SOCKET, false, stopped};
+    if (!m_conn) {
+      CloseHandle(stopped);
+      return 0;
+    }
     WSADATA info;
     std::memset(&info, 0, sizeof(info));
     if (WSAStartup(MAKEWORD(2, 2), &info) == 0) {
@@ -99,23 +104,26 @@ int CSocketMain::Start() {
 }
 
 // Marks the client stopped, wakes both workers (they wait for the socket
-// in short slices that look at m_socket; Wake ends the send worker's wait
-// for a message), joins them, and only then closes the socket and drops
-// the connection record that they read.
+// in short slices that look at m_socket; the stop event ends the send
+// worker's wait for a message without a count on the queue's semaphore),
+// joins them, and only then closes the socket and drops the connection
+// record that they read.  A message the send worker had not begun to send
+// stays at the head of the queue.
 void CSocketMain::Stop() {
   SOCKET s = static_cast<SOCKET>(m_socket);
   if (s != INVALID_SOCKET) {
     *static_cast<volatile UINT_PTR*>(&m_socket) = INVALID_SOCKET;  // workers poll it
     shutdown(s, SD_BOTH);
   }
-  if (m_sendThread) m_sendQueue.Wake();
+  if (m_conn) SetEvent(m_conn->stopped);
   JoinWorker(m_sendThread);
   JoinWorker(m_recvThread);
   if (s != INVALID_SOCKET) closesocket(s);
 
   if (m_conn) {
     bool started = m_conn->winsockStarted;
-    *m_conn = SocketConn{0, 0, INVALID_SOCKET, false};
+    CloseHandle(m_conn->stopped);
+    *m_conn = SocketConn{0, 0, INVALID_SOCKET, false, nullptr};
     if (started) WSACleanup();
     delete m_conn;
     m_conn = nullptr;

@@ -45,7 +45,6 @@ QueuedMsg* MsgQueue::Take() {
   WaitForSingleObject(m_ready, INFINITE);
   EnterCriticalSection(&m_lock);
   QueuedMsg* msg = m_slots[m_read];
-  // A count without a message comes from Wake: hand over nothing.
   if (msg) {
     m_slots[m_read] = nullptr;
     m_read = (m_read + 1) % kSlots;
@@ -54,7 +53,26 @@ QueuedMsg* MsgQueue::Take() {
   return msg;
 }
 
-void MsgQueue::Wake() { ReleaseSemaphore(m_ready, 1, nullptr); }
+// The stop event comes first: once it is set no count is taken, so every
+// count on the semaphore still stands for a message in the ring.
+QueuedMsg* MsgQueue::WaitOldest(HANDLE stop) {
+  HANDLE events[2] = {stop, m_ready};
+  if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return nullptr;
+  EnterCriticalSection(&m_lock);
+  QueuedMsg* msg = m_slots[m_read];
+  LeaveCriticalSection(&m_lock);
+  return msg;
+}
+
+void MsgQueue::RemoveOldest() {
+  EnterCriticalSection(&m_lock);
+  delete m_slots[m_read];
+  m_slots[m_read] = nullptr;
+  m_read = (m_read + 1) % kSlots;
+  LeaveCriticalSection(&m_lock);
+}
+
+void MsgQueue::KeepOldest() { ReleaseSemaphore(m_ready, 1, nullptr); }
 
 unsigned int MsgQueue::Count() {
   EnterCriticalSection(&m_lock);

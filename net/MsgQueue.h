@@ -1,5 +1,7 @@
 // MsgQueue: a bounded, thread-safe ring of heap copies of QueuedMsg, with a
 // counting semaphore that holds one count per message that can be taken.
+// Any number of threads may insert and take; the oldest message can also
+// be worked on in place (WaitOldest) by a queue's only consumer.
 #pragma once
 
 #include <windows.h>
@@ -26,11 +28,19 @@ class MsgQueue {
   bool Insert(unsigned int id, const char* data, unsigned short length);
 
   // Waits without time-out and hands over the oldest message (the caller
-  // deletes it).  Returns null when the wait was ended by Wake.
+  // deletes it); null only if a count had no message behind it.
   QueuedMsg* Take();
 
-  // Releases one waiter of Take without a message (used to end a worker).
-  void Wake();
+  // For a queue with a single consumer: waits for a message or for `stop`
+  // (a manual-reset event) and returns the oldest message, which stays in
+  // the queue and in its place until RemoveOldest or KeepOldest; null once
+  // `stop` is set.  Messages inserted meanwhile queue up behind it.
+  QueuedMsg* WaitOldest(HANDLE stop);
+  // Deletes the message WaitOldest returned.
+  void RemoveOldest();
+  // Leaves the message WaitOldest returned at the head, ready to be taken
+  // again (its count goes back on the semaphore).
+  void KeepOldest();
 
   unsigned int Count();
 

@@ -9,6 +9,7 @@ struct SocketConn {
   unsigned int port;
   SOCKET socket;          // INVALID_SOCKET once a send failed or Stop ran
   bool winsockStarted;    // this connection holds one WSAStartup reference
+  HANDLE stopped;         // manual-reset event, set by Stop before it joins the workers
 };
 
 struct WorkerThread {

@@ -1,5 +1,6 @@
-// The send and receive workers of CSocketMain.  Both poll m_socket once per
-// cycle and leave their loop once Stop has made it invalid; neither is ever
+// The send and receive workers of CSocketMain.  The receive worker polls
+// m_socket once per cycle, the send worker waits on the connection's stop
+// event; both leave their loop once Stop has run, and neither is ever
 // terminated from outside.
 #include "net/SocketConn.h"
 
@@ -42,14 +43,26 @@ bool WaitReady(SOCKET s, Direction direction, const volatile UINT_PTR& running) 
 // select said it could, and then simply waits again.
 bool WouldBlock(int result) { return result == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK; }
 
+bool Stopped(const volatile UINT_PTR& running) { return Fresh(running) == INVALID_SOCKET; }
+
+enum SendOutcome {
+  kSendDone,
+  kSendFailed,       // an error or the time-out, possibly after some bytes
+  kSendInterrupted,  // Stop came before the first byte: the stream is untouched
+};
+
 // Sends all bytes, each piece once the socket can take it, so that Stop
 // ends the wait however long the peer leaves its side full.  A send error,
-// the send time-out or Stop ends the connection for good: the socket is
-// shut down and marked invalid in the record (m_socket keeps the handle so
-// that Stop closes it after both workers have left).
-bool SendAll(SocketConn* conn, const volatile UINT_PTR& running, const char* data, int count) {
+// the send time-out, or Stop once part of the message has gone ends the
+// connection for good: the socket is shut down and marked invalid in the
+// record (m_socket keeps the handle so that Stop closes it after both
+// workers have left).  Stop before the first byte breaks nothing.
+SendOutcome SendAll(SocketConn* conn, const volatile UINT_PTR& running, const char* data,
+                    int count) {
+  if (Stopped(running)) return kSendInterrupted;
   SOCKET s = Fresh(conn->socket);
-  if (s == INVALID_SOCKET) return false;
+  if (s == INVALID_SOCKET) return kSendFailed;
+  bool begun = false;
   while (count > 0) {
     int sent = 0;
     if (WaitReady(s, kToWrite, running)) {
@@ -57,14 +70,16 @@ bool SendAll(SocketConn* conn, const volatile UINT_PTR& running, const char* dat
       if (WouldBlock(sent)) continue;
     }
     if (sent <= 0) {
+      if (!begun && Stopped(running)) return kSendInterrupted;
       shutdown(s, SD_BOTH);
       conn->socket = INVALID_SOCKET;
-      return false;
+      return kSendFailed;
     }
+    begun = true;
     data += sent;
     count -= sent;
   }
-  return true;
+  return kSendDone;
 }
 
 // Receives exactly count bytes; false on a closed connection, an error, the
@@ -95,23 +110,30 @@ bool RecvDiscard(SOCKET s, const volatile UINT_PTR& running, char* scratch,
 
 }  // namespace
 
+// The message being sent stays at the head of the queue until its send is
+// over, so that Stop before its first byte leaves it there, uncounted, for
+// the next Start; a message cut off part-way is a failed send.
 int CSocketMain::RunSendThread() {
   if (Fresh(m_socket) == INVALID_SOCKET) return 0;
+  HANDLE stopped = m_conn->stopped;
   int result = 0;
-  do {
-    QueuedMsg* msg = m_sendQueue.Take();
-    if (!msg) continue;  // woken by Stop
+  while (QueuedMsg* msg = m_sendQueue.WaitOldest(stopped)) {
     if (msg->length != 0) {
-      result = SendAll(m_conn, m_socket, msg->data, msg->length) ? 1 : 0;
+      const SendOutcome outcome = SendAll(m_conn, m_socket, msg->data, msg->length);
+      if (outcome == kSendInterrupted) {
+        m_sendQueue.KeepOldest();
+        break;
+      }
+      result = outcome == kSendDone ? 1 : 0;
       if (msg->id == kFailCountMsgId) {
         int& counter = m_failSelector == 2 ? m_failCountA : m_failCountB;
         counter = result ? 0 : counter + 1;
       }
       m_failSelector = 0;
     }
-    delete msg;
-    Sleep(kCyclePauseMs);
-  } while (Fresh(m_socket) != INVALID_SOCKET);
+    m_sendQueue.RemoveOldest();
+    WaitForSingleObject(stopped, kCyclePauseMs);  // the pause, cut short by Stop
+  }
   return result;
 }
 

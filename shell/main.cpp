@@ -7,6 +7,7 @@
 #include "shell/CompatibilityMark.h"
 #include "shell/DllSearchOrder.h"
 #include "shell/SingleInstance.h"
+#include "shell/StartWindow.h"
 #include "ui/CSetupUI.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/WindowKeyboard.h"
@@ -48,19 +49,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RestrictDllSearchToSystem();
   CAutoMutex guard(CreateMutexW(nullptr, TRUE, L"NuvraBrowserSetup"));
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    TraceEarlyEnd(L"another copy is running", ERROR_ALREADY_EXISTS);
     ActivateFirstCopy();
     return 0;
   }
   SetErrorMode(SEM_NOOPENFILEERRORBOX);
   HKEY compatKey = MarkCompatibilityAssistant();
 
-  int exitCode = 0;
-  if (CSetupUI* ui = CSetupUI::GetInstance()) {
-    ui->CreateResources();
-    if (CreateMainWindow(instance)) exitCode = RunMessageLoop();
-  }
+  DWORD windowError = 0;
+  const bool shown = OpenInstallerWindow(instance, &windowError) != FALSE;
+  const int exitCode = shown ? RunMessageLoop() : kExitNoWindow;
   ShutDown();
 
   if (compatKey) RegCloseKey(compatKey);
+  if (!shown) {
+    // The next start must be able to run while the user reads the message.
+    if (guard.m_hMutex) ReleaseMutex(guard.m_hMutex);
+    guard.Close();
+    ShowWindowFailure(windowError);
+  }
   return exitCode;
 }

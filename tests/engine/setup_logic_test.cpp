@@ -1,5 +1,8 @@
 // CSetupLogic and the install worker, run for real on Windows threads and
 // a real window's message queue.
+// CoGetApartmentType is declared from Windows 7's headers on; the tests run
+// on a newer system than the product asks for.
+#define NTDDI_VERSION 0x06010000
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <objbase.h>
@@ -186,6 +189,33 @@ TEST(InstallWorker, SucceedingStepsReportInListOrder) {
   }
   EXPECT_EQ(L"sss", logic.calls);
   EXPECT_EQ(0u, logic.m_stepCount);
+}
+
+// A step that reads the COM apartment of the thread it runs on.
+class ApartmentLogic : public CSetupLogic {
+ public:
+  int Read() {
+    read = CoGetApartmentType(&type, &qualifier);
+    return 1;
+  }
+  HRESULT read = E_FAIL;
+  APTTYPE type = APTTYPE_CURRENT;
+  APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+};
+
+// The steps run in the multithreaded apartment that the worker itself
+// joined (not one it merely finds in the process): the shell link object
+// of the shortcut steps is created and used there.
+TEST(InstallWorker, StepsRunInTheWorkersOwnMultithreadedApartment) {
+  ReportSink sink;
+  ApartmentLogic logic;
+  logic.m_hNotifyWnd = sink.hwnd();
+  logic.m_steps[logic.m_stepCount++] =
+      InstallStep{STEP_START_MENU_SHORTCUTS, static_cast<int (CSetupLogic::*)()>(&ApartmentLogic::Read)};
+  EXPECT_EQ(0u, RunOnWorkerThread(&logic));
+  ASSERT_EQ(S_OK, logic.read) << "no COM on the worker";
+  EXPECT_EQ(APTTYPE_MTA, logic.type);
+  EXPECT_EQ(APTTYPEQUALIFIER_NONE, logic.qualifier);
 }
 
 // Each table entry carries its own id and its own step, and a list copied

@@ -60,8 +60,10 @@ class LoopbackPeer {
 
   bool HasPendingConnection(DWORD waitMs) { return Readable(m_listen, waitMs); }
 
+  // Takes the next connection; one taken before is closed first.
   bool Accept() {
     if (!Readable(m_listen, 5000)) return false;
+    if (m_conn != INVALID_SOCKET) closesocket(m_conn);
     m_conn = accept(m_listen, nullptr, nullptr);
     return m_conn != INVALID_SOCKET;
   }
@@ -76,12 +78,14 @@ class LoopbackPeer {
     }
   }
 
-  // Up to count bytes, stopping early when nothing arrives for waitMs.
-  Bytes Receive(size_t count, DWORD waitMs = 5000) {
+  // Up to count bytes, stopping early at the connection's end or when
+  // nothing arrives for waitMs; each recv asks for at most pieceBytes.
+  Bytes Receive(size_t count, DWORD waitMs = 5000, size_t pieceBytes = 4096) {
     Bytes got;
     char buffer[4096];
+    const size_t piece = std::min(sizeof(buffer), pieceBytes);
     while (got.size() < count && Readable(m_conn, waitMs)) {
-      int want = static_cast<int>(std::min(sizeof(buffer), count - got.size()));
+      int want = static_cast<int>(std::min(piece, count - got.size()));
       int n = recv(m_conn, buffer, want, 0);
       if (n <= 0) break;
       got.insert(got.end(), buffer, buffer + n);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <process.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -173,21 +175,33 @@ bool Writable(UINT_PTR s) {
   return select(0, nullptr, &set, nullptr, &now) == 1;
 }
 
-// A peer that accepts and never reads: once both socket buffers are full
-// the send worker waits to send, and Stop must still end it at once rather
-// than after the 10-second send time-out.
-TEST(SocketClient, StopIsPromptWhenThePeerStopsReading) {
-  LoopbackPeer peer(4096);
+// A peer that accepts and never reads, and a client with 40 full messages
+// of id 10040 queued for it: once both socket buffers are full the send
+// worker waits to send the next one.
+class StalledPeer : public ::testing::Test {
+ protected:
+  static const unsigned int kMessages = 40;
+
+  void SetUp() override {
+    client.Init(L"127.0.0.1", peer.port());
+    ASSERT_EQ(client.Start(), 1);
+    ASSERT_TRUE(peer.Accept());
+    std::vector<char> big(MsgPacket::kCapacity, 'q');
+    for (unsigned int i = 0; i < kMessages; ++i)
+      client.SendMsg(MsgPacket::kCapacity, big.data(), CSocketMain::kFailCountMsgId);
+    // Full: the socket takes no more bytes while messages are still waiting,
+    // so the worker is in (or about to enter) its send of the next one.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !Writable(client.m_socket) && client.m_sendQueue.Count() > 0; }, 20000));
+  }
+
+  LoopbackPeer peer{4096};
   CSocketMain client;
-  client.Init(L"127.0.0.1", peer.port());
-  ASSERT_EQ(client.Start(), 1);
-  ASSERT_TRUE(peer.Accept());
-  std::vector<char> big(MsgPacket::kCapacity, 'q');
-  for (int i = 0; i < 40; ++i) client.SendMsg(MsgPacket::kCapacity, big.data(), 1);
-  // Full: the socket takes no more bytes while messages are still waiting,
-  // so the worker is in (or about to enter) its send of the next one.
-  ASSERT_TRUE(WaitUntil(
-      [&] { return !Writable(client.m_socket) && client.m_sendQueue.Count() > 0; }, 20000));
+};
+
+// Stop must end the waiting send worker at once rather than after the
+// 10-second send time-out.
+TEST_F(StalledPeer, StopIsPromptAndKeepsWhatWasNotBegun) {
   Sleep(300);  // past the worker's 100 ms pause, into the send
 
   DWORD start = GetTickCount();
@@ -198,7 +212,64 @@ TEST(SocketClient, StopIsPromptWhenThePeerStopsReading) {
   EXPECT_LT(elapsed, 2000u);
   EXPECT_EQ(client.m_sendThread, nullptr);
   EXPECT_EQ(client.m_conn, nullptr);
+
+  // What reached the peer tells what Stop cut: a message cut part-way is a
+  // failed send and gone; one not begun, and every later one, is queued.
+  const size_t received = peer.Receive(kMessages * MsgPacket::kCapacity).size();
+  const size_t begun = (received + MsgPacket::kCapacity - 1) / MsgPacket::kCapacity;
+  const bool cut = received % MsgPacket::kCapacity != 0;
+  std::printf("the peer got %u bytes: %u messages begun, the last %s\n",
+              static_cast<unsigned>(received), static_cast<unsigned>(begun),
+              cut ? "cut" : "whole");
+  EXPECT_EQ(kMessages - begun, client.m_sendQueue.Count());
+  EXPECT_EQ(cut ? 1 : 0, client.m_failCountB);
 }
+
+// Left so: once the socket has taken nothing for the 10-second send
+// time-out, the send fails (and counts) and the connection is broken.
+TEST_F(StalledPeer, SendGivesUpAfterTenSeconds) {
+  const DWORD stalled = GetTickCount();
+  ASSERT_TRUE(WaitUntil([&] { return client.m_failCountB == 1; }, 16000))
+      << "the send still waits after 16 s";
+  const DWORD elapsed = GetTickCount() - stalled;
+  std::printf("the send gave up %lu ms after the socket filled\n",
+              static_cast<unsigned long>(elapsed));
+  EXPECT_GE(elapsed, 9000u);
+  EXPECT_EQ(client.m_conn->socket, INVALID_SOCKET);
+  EXPECT_NE(client.m_socket, INVALID_SOCKET);  // broken, not stopped
+}
+
+// A peer that starts reading late and then takes a few bytes per recv:
+// the client's socket fills, its sends go out in pieces, and every byte of
+// every message still arrives once and in order.
+TEST(SocketClient, MessagesSentInPiecesArriveByteForByte) {
+  LoopbackPeer peer(4096);
+  CSocketMain client;
+  client.Init(L"127.0.0.1", peer.port());
+  ASSERT_EQ(client.Start(), 1);
+  ASSERT_TRUE(peer.Accept());
+  Bytes expected;
+  unsigned int seed = 12345;
+  for (unsigned int id = 1; id <= 10; ++id) {
+    std::vector<char> data(MsgPacket::kCapacity);
+    for (char& c : data) {
+      seed = seed * 1103515245u + 12345u;
+      c = static_cast<char>(seed >> 24);
+    }
+    ASSERT_EQ(client.SendMsg(static_cast<int>(data.size()), data.data(), id), 1);
+    expected.insert(expected.end(), data.begin(), data.end());
+  }
+  Sleep(500);  // both sides' buffers fill before the peer reads a byte
+
+  const Bytes got = peer.Receive(expected.size(), 5000, 61);
+  size_t same = 0;
+  while (same < got.size() && same < expected.size() && got[same] == expected[same]) ++same;
+  EXPECT_EQ(expected.size(), got.size());
+  EXPECT_EQ(expected.size(), same) << "first wrong byte at " << same;
+  EXPECT_EQ(0u, client.m_sendQueue.Count());
+}
+
+
 
 TEST(SocketClient, DestroyingARunningClientEndsItsWorkers) {
   LoopbackPeer peer;
@@ -266,6 +337,69 @@ TEST(SocketClient, MessagesQueuedWhileStoppedAreSentAfterStartButLengthZeroIsNot
   ASSERT_EQ(client.Start(), 1);
   ASSERT_TRUE(peer.Accept());
   EXPECT_EQ(peer.Receive(4, 500), (Bytes{'a', 'b', 'c'}));
+}
+
+const int kNoMessage = 256;
+const int kStillWaiting = -1;
+
+unsigned __stdcall TakeFirstByte(void* arg) {
+  std::unique_ptr<QueuedMsg> msg(static_cast<MsgQueue*>(arg)->Take());
+  return msg ? static_cast<unsigned char>(msg->data[0]) : kNoMessage;
+}
+
+// Takes one message on a thread of its own, so that a missing count cannot
+// hang the test: the message's first byte, kNoMessage for a count without a
+// message, or kStillWaiting after waitMs (a message inserted into the queue
+// then ends the wait, which this waits for).
+int TakeWithin(MsgQueue& queue, DWORD waitMs) {
+  HANDLE taker =
+      reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, TakeFirstByte, &queue, 0, nullptr));
+  if (!taker) return kNoMessage;
+  DWORD code = static_cast<DWORD>(kStillWaiting);
+  if (WaitForSingleObject(taker, waitMs) == WAIT_OBJECT_0) {
+    GetExitCodeThread(taker, &code);
+  } else {
+    queue.Insert(0, "", 0);
+    WaitForSingleObject(taker, INFINITE);
+  }
+  CloseHandle(taker);
+  return static_cast<int>(code);
+}
+
+// Stop may come at any point of the send worker's cycle, also before the
+// worker has looked at the queue: a message it had not begun to send stays
+// at the head of the queue for the next Start, uncounted, and the queue's
+// semaphore keeps exactly one count per stored message.
+TEST(SocketClient, StartAndStopAtOnceKeepEveryQueuedMessage) {
+  LoopbackPeer peer;
+  CSocketMain client;
+  const int kCycles = 100;
+  Bytes delivered;
+  for (int i = 0; i < kCycles; ++i) {
+    const char byte = static_cast<char>(i);
+    ASSERT_EQ(client.SendMsg(1, &byte, CSocketMain::kFailCountMsgId), 1);
+    client.Init(L"127.0.0.1", peer.port());
+    ASSERT_EQ(client.Start(), 1) << "cycle " << i;
+    client.Stop();
+    ASSERT_TRUE(peer.Accept()) << "cycle " << i;
+    const Bytes got = peer.Receive(kCycles, 2000);  // up to the close
+    delivered.insert(delivered.end(), got.begin(), got.end());
+  }
+  EXPECT_EQ(0, client.m_failCountB) << "a message was counted as a failed send";
+
+  Bytes all = delivered;
+  const unsigned int held = client.m_sendQueue.Count();
+  for (unsigned int i = 0; i < held; ++i) {
+    const int first = TakeWithin(client.m_sendQueue, 2000);
+    ASSERT_NE(kNoMessage, first) << "a count on the semaphore without a message";
+    ASSERT_NE(kStillWaiting, first) << "a stored message without its count";
+    all.push_back(static_cast<unsigned char>(first));
+  }
+  Bytes expected;
+  for (int i = 0; i < kCycles; ++i) expected.push_back(static_cast<unsigned char>(i));
+  EXPECT_EQ(expected, all) << delivered.size() << " delivered, " << held << " kept";
+  EXPECT_EQ(kStillWaiting, TakeWithin(client.m_sendQueue, 300))
+      << "a count on the semaphore without a message";
 }
 
 TEST(SocketClient, SendMsgRefusesNullAndOversizedData) {

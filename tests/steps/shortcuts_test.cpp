@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <process.h>
 
 #include <string>
 
@@ -28,10 +29,37 @@ HINSTANCE WINAPI RefusePin(HWND, const wchar_t*, const wchar_t*, const wchar_t*,
   return reinterpret_cast<HINSTANCE>(SE_ERR_NOASSOC);
 }
 
+// The fixed 76-byte header that starts every link file: which optional
+// parts follow (flags) and the show command, which Wine's link object
+// writes but does not read back.
+const DWORD kLinkHeaderBytes = 0x4C;
+const DWORD kLinkFlagsOffset = 0x14;
+const DWORD kLinkShowCommandOffset = 0x3C;
+const DWORD kHasName = 0x04;  // a description follows
+const DWORD kHasWorkingDir = 0x10;
+const DWORD kHasArguments = 0x20;
+const DWORD kHasIconLocation = 0x40;
+
+DWORD HeaderField(const std::string& bytes, DWORD offset) {
+  DWORD value = 0;
+  if (bytes.size() >= kLinkHeaderBytes) memcpy(&value, bytes.data() + offset, sizeof(value));
+  return value;
+}
+
+// Every field of a link as the shell's own link object reads it back, and
+// what its header says.
 struct LinkInfo {
   bool loaded = false;
   std::wstring target;
   std::wstring description;
+  std::wstring arguments;
+  std::wstring workingDir;
+  std::wstring iconPath;
+  int iconIndex = -1;
+  int showCommand = -1;
+  WORD hotKey = 0xFFFF;
+  DWORD headerFlags = 0xFFFFFFFF;
+  DWORD headerShowCommand = 0xFFFFFFFF;
 };
 
 LinkInfo ReadLink(const std::wstring& path) {
@@ -49,10 +77,26 @@ LinkInfo ReadLink(const std::wstring& path) {
       text[0] = L'\0';
       link->GetDescription(text, MAX_PATH);
       info.description = text;
+      text[0] = L'\0';
+      link->GetArguments(text, MAX_PATH);
+      info.arguments = text;
+      text[0] = L'\0';
+      link->GetWorkingDirectory(text, MAX_PATH);
+      info.workingDir = text;
+      text[0] = L'\0';
+      link->GetIconLocation(text, MAX_PATH, &info.iconIndex);
+      info.iconPath = text;
+      link->GetShowCmd(&info.showCommand);
+      link->GetHotkey(&info.hotKey);
     }
     file->Release();
   }
   link->Release();
+  std::string bytes;
+  if (ReadWholeFile(path, &bytes)) {
+    info.headerFlags = HeaderField(bytes, kLinkFlagsOffset);
+    info.headerShowCommand = HeaderField(bytes, kLinkShowCommandOffset);
+  }
   return info;
 }
 
@@ -119,6 +163,19 @@ TEST_F(ShortcutStepsTest, LinksLandInTheUsersFoldersAndReplaceOldOnes) {
     EXPECT_EQ(0, lstrcmpiW(row.target.c_str(), link.target.c_str()))
         << testing::PrintToString(link.target);
     EXPECT_EQ(row.description, link.description) << testing::PrintToString(row.link);
+    // Nothing else: the shell starts the target as it is, where it likes,
+    // shows the target's own icon, in a normal window, with no hot key.
+    EXPECT_EQ(L"", link.arguments) << testing::PrintToString(row.link);
+    EXPECT_EQ(L"", link.workingDir) << testing::PrintToString(row.link);
+    EXPECT_EQ(L"", link.iconPath) << testing::PrintToString(row.link);
+    EXPECT_EQ(0, link.iconIndex) << testing::PrintToString(row.link);
+    EXPECT_EQ(SW_SHOWNORMAL, link.showCommand) << testing::PrintToString(row.link);
+    EXPECT_EQ(0, link.hotKey) << testing::PrintToString(row.link);
+    EXPECT_EQ(static_cast<DWORD>(SW_SHOWNORMAL), link.headerShowCommand)
+        << testing::PrintToString(row.link);
+    EXPECT_EQ(row.description.empty() ? 0u : kHasName,
+              link.headerFlags & (kHasName | kHasWorkingDir | kHasArguments | kHasIconLocation))
+        << testing::PrintToString(row.link);
   }
 }
 
@@ -147,6 +204,57 @@ TEST_F(ShortcutStepsTest, PortalShortcutHoldsExactlyTheResourceBytes) {
   std::string bytes;
   ASSERT_TRUE(ReadWholeFile(url, &bytes));
   EXPECT_EQ(std::string(kPortalFixture), bytes);
+}
+
+// A shell that does not come back from a pin verb until the test lets it.
+HANDLE g_pinAsked = nullptr;
+HANDLE g_pinRelease = nullptr;
+
+HINSTANCE WINAPI HangOnPin(HWND, const wchar_t*, const wchar_t*, const wchar_t*,
+                           const wchar_t*, int) {
+  SetEvent(g_pinAsked);
+  WaitForSingleObject(g_pinRelease, INFINITE);
+  return reinterpret_cast<HINSTANCE>(42);
+}
+
+struct QuickLaunchCall {
+  CSetupLogic* logic;
+  int result;
+};
+
+unsigned __stdcall RunQuickLaunchStep(void* arg) {
+  ComApartment com;
+  QuickLaunchCall* call = static_cast<QuickLaunchCall*>(arg);
+  call->result = call->logic->StepQuickLaunchShortcut();
+  return 0;
+}
+
+// Step 7 as the worker runs it, with the pin wait it uses by default: a
+// shell that hangs on "taskbarpin" holds the step about ten seconds, not
+// for ever (the installer's process would never end).
+TEST_F(ShortcutStepsTest, HangingTaskbarPinHoldsStep7TenSecondsAtMost) {
+  g_pinAsked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_pinRelease = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_shellExecute = &HangOnPin;
+  QuickLaunchCall call = {&logic_, -1};
+  const DWORD start = GetTickCount();
+  HANDLE step = reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, 0, RunQuickLaunchStep, &call, 0, nullptr));
+  ASSERT_TRUE(step != nullptr);
+  const DWORD wait = WaitForSingleObject(step, 15000);
+  const DWORD elapsed = GetTickCount() - start;
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), wait) << "step 7 still waits for the pin after 15 s";
+  if (wait == WAIT_OBJECT_0)
+    std::printf("step 7 returned after %lu ms\n", static_cast<unsigned long>(elapsed));
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(g_pinAsked, 0))
+      << "no pin was asked for";
+  EXPECT_GE(elapsed, 9000u);
+  EXPECT_EQ(1, call.result);
+
+  SetEvent(g_pinRelease);  // the verb's own thread ends on its own
+  WaitForSingleObject(step, INFINITE);
+  CloseHandle(step);
+  // The events stay open for the verb's thread, which may still be leaving.
 }
 
 TEST(CreateShortcut, MissingTargetOrLinkPathIsAnInvalidParameter) {
