@@ -39,7 +39,7 @@ void ShutDown() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RestrictDllSearchToSystem();
-  CAutoMutex guard(CreateMutexW(nullptr, TRUE, L"NuvraBrowserSetup"));
+  CAutoMutex guard(CreateMutexW(nullptr, TRUE, kSetupMutexName));
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     ActivateFirstCopy();
     return 0;

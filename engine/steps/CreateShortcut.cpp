@@ -59,3 +59,22 @@ int CreateShortcut(const wchar_t* description, const wchar_t* target,
   SHChangeNotify(SHCNE_CREATE, kNotifyPathNoWait, linkPath, nullptr);
   return 1;
 }
+
+int ReadShortcutTarget(const wchar_t* linkPath, std::wstring* target) {
+  ComRef<IShellLinkW> link;
+  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IShellLinkW, link.ReceiveVoid());
+  if (FAILED(hr)) return FailWith(hr);
+  ComRef<IPersistFile> file;
+  hr = link->QueryInterface(IID_IPersistFile, file.ReceiveVoid());
+  if (FAILED(hr)) return FailWith(hr);
+  hr = file->Load(linkPath, STGM_READ);
+  if (FAILED(hr)) return FailWith(hr);
+  // The stored path as written, without resolving the link (which could
+  // search the disk for a moved target).
+  wchar_t path[MAX_PATH + 1] = {};
+  hr = link->GetPath(path, MAX_PATH + 1, nullptr, SLGP_RAWPATH);
+  if (FAILED(hr) || hr == S_FALSE) return FailWith(FAILED(hr) ? hr : E_FAIL);
+  target->assign(path);
+  return 1;
+}
