@@ -91,10 +91,18 @@ void RemoveInstallFiles(UninstallRun* run) {
       files.push_back(name);
     }
   }
+  // The files, then the folders they leave empty (one that holds a file
+  // that stayed stays too).
   InstallPlan others = plan;
   others.oldFiles = files;
-  others.oldFolders.clear();
   CleanInstallDir(dir, others);
+
+  const std::wstring data = dir + kSparedFolderName;
+  const DWORD dataAttributes = AttributesOf(data);
+  // A "Data" that is a link is not entered: what it leads to is not ours.
+  if (run->removeData && IsFolderAttr(dataAttributes) &&
+      (IsLinkAttr(dataAttributes) || !RemoveTree(data)))
+    run->left.push_back(data);
 
   std::vector<std::wstring> stayed;
   for (const std::wstring& name : files)
@@ -108,17 +116,6 @@ void RemoveInstallFiles(UninstallRun* run) {
     return;
   }
   if (ownFileListed) RemoveRunningUninstaller(dir + kUninstallExeName, run->sparedPid);
-
-  InstallPlan folders;
-  folders.oldFolders = plan.oldFolders;
-  CleanInstallDir(dir, folders);
-
-  const std::wstring data = dir + kSparedFolderName;
-  const DWORD dataAttributes = AttributesOf(data);
-  // A "Data" that is a link is not entered: what it leads to is not ours.
-  if (run->removeData && IsFolderAttr(dataAttributes) &&
-      (IsLinkAttr(dataAttributes) || !RemoveTree(data)))
-    run->left.push_back(data);
 
   if (!DeleteOrDefer(dir + kManifestName)) run->left.push_back(dir + kManifestName);
   // Only an empty folder goes: the user's own files keep it.

@@ -38,6 +38,9 @@ struct WindowState {
   HFONT font = nullptr;
   HANDLE worker = nullptr;
   bool working = false;
+  bool done = false;
+  HWND focus = nullptr;  // the control that had the focus when the window
+                         // was last deactivated
   int exitCode = kExitCancelled;
 };
 
@@ -94,10 +97,12 @@ void ShowResult(HWND window, WindowState* s) {
     s->worker = nullptr;
   }
   const bool removed = s->run.left.empty();
+  s->done = true;
   s->exitCode = removed ? kExitRemoved : kExitPartlyRemoved;
   SetDlgItemTextW(window, kIdText, removed ? kDoneText : LeftText(s->run.left).c_str());
   HWND close = GetDlgItem(window, IDCANCEL);
   SetWindowTextW(close, L"关闭");
+  SendMessageW(close, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   ShowWindow(close, SW_SHOW);
   SetFocus(close);
 }
@@ -120,6 +125,24 @@ LRESULT CALLBACK UninstallWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         DestroyWindow(window);
       }
       return 0;
+    case DM_GETDEFID:
+      // Enter presses 卸载 while asking, 关闭 once done.
+      if (!s) break;
+      return MAKELRESULT(s->done || s->state != InstallationState::kInstalled ? IDCANCEL : IDOK,
+                         DC_HASDEFID);
+    case WM_ACTIVATE:
+      if (s && LOWORD(wParam) == WA_INACTIVE) s->focus = GetFocus();
+      break;
+    case WM_SETFOCUS: {
+      // As a dialog does: the focus goes back to the control that had it,
+      // else to the default button.
+      if (!s) break;
+      HWND target = s->focus;
+      if (!target || !IsWindowVisible(target) || GetParent(target) != window)
+        target = GetDlgItem(window, LOWORD(SendMessageW(window, DM_GETDEFID, 0, 0)));
+      if (target && IsWindowVisible(target)) SetFocus(target);
+      return 0;
+    }
     case kRemovalDone:
       ShowResult(window, s);
       return 0;
