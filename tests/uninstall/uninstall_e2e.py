@@ -266,7 +266,8 @@ class Suite:
         code = self.uninstall_silently()
         seconds = time.monotonic() - started
         expect(code == REMOVED, f"exit {code}")
-        expect(victim.read_text() == "not the installation's\n", "a file outside was removed")
+        expect(victim.exists() and victim.read_text() == "not the installation's\n",
+               "a file outside was removed")
         expect((self.dir / "link").is_symlink(), "the folder link was removed")
         (self.dir / "link").unlink()
         self.expect_removed(self.dir)
@@ -360,7 +361,7 @@ def main(argv):
         try:
             getattr(suite, name)()
             print(f"ok:   {name[5:]} ({time.monotonic() - started:.1f} s)", flush=True)
-        except (Failed, TimeoutError, AssertionError) as error:
+        except (Failed, TimeoutError, AssertionError, OSError) as error:
             failed.append(name)
             print(f"FAIL: {name[5:]}: {error}", flush=True)
     suite.reset()
