@@ -30,6 +30,14 @@ int FailWith(HRESULT hr) {
   return 0;
 }
 
+// The shell link object and its file interface.
+HRESULT CreateShellLink(ComRef<IShellLinkW>* link, ComRef<IPersistFile>* file) {
+  const HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IShellLinkW, link->ReceiveVoid());
+  if (FAILED(hr)) return hr;
+  return (*link)->QueryInterface(IID_IPersistFile, file->ReceiveVoid());
+}
+
 }  // namespace
 
 int CreateShortcut(const wchar_t* description, const wchar_t* target,
@@ -39,11 +47,8 @@ int CreateShortcut(const wchar_t* description, const wchar_t* target,
     return 0;
   }
   ComRef<IShellLinkW> link;
-  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IShellLinkW, link.ReceiveVoid());
-  if (FAILED(hr)) return FailWith(hr);
   ComRef<IPersistFile> file;
-  hr = link->QueryInterface(IID_IPersistFile, file.ReceiveVoid());
+  HRESULT hr = CreateShellLink(&link, &file);
   if (FAILED(hr)) return FailWith(hr);
   hr = link->SetPath(target);
   if (FAILED(hr)) return FailWith(hr);
@@ -62,11 +67,8 @@ int CreateShortcut(const wchar_t* description, const wchar_t* target,
 
 int ReadShortcutTarget(const wchar_t* linkPath, std::wstring* target) {
   ComRef<IShellLinkW> link;
-  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IShellLinkW, link.ReceiveVoid());
-  if (FAILED(hr)) return FailWith(hr);
   ComRef<IPersistFile> file;
-  hr = link->QueryInterface(IID_IPersistFile, file.ReceiveVoid());
+  HRESULT hr = CreateShellLink(&link, &file);
   if (FAILED(hr)) return FailWith(hr);
   hr = file->Load(linkPath, STGM_READ);
   if (FAILED(hr)) return FailWith(hr);
