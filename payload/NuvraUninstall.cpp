@@ -22,6 +22,7 @@
 
 #include "payload/uninstall/Uninstall.h"
 #include "shell/CAutoMutex.h"
+#include "shell/DllSearchOrder.h"
 #include "shell/SingleInstance.h"
 
 namespace {
@@ -78,6 +79,8 @@ int Uninstall(HINSTANCE instance, const std::wstring& dir, bool silent, DWORD sp
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Its copy runs from the temporary folder, where a planted DLL may wait.
+  RestrictDllSearchToSystem();
   SetErrorMode(SEM_NOOPENFILEERRORBOX);
   const Arguments args = ParseArguments();
   // The installer's guard: installer and uninstaller never run at once.

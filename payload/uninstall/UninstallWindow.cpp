@@ -4,13 +4,14 @@
 // It carries the installer's title, so that a second installer or
 // uninstaller finds it and brings it to the front.  Keyboard: Tab moves
 // between the controls, Space toggles the box or presses the focused
-// button, Enter presses the focused (else the default, 卸载) button,
-// Escape is 取消.
+// button, Enter presses the focused (else the default) button, Escape is
+// 取消.  Borderless and skinned like the installer (UninstallSkin.h); it
+// is dragged by its title band.
 #include "payload/uninstall/Uninstall.h"
 
 #include <objbase.h>
 
-#include "engine/system/Handles.h"
+#include "payload/uninstall/UninstallSkin.h"
 #include "ui/window/CenterWindow.h"
 #include "ui/window/WindowTitle.h"
 
@@ -21,21 +22,16 @@ const wchar_t kKeepDataText[] = L"保留用户数据";
 const wchar_t kWorkingText[] = L"正在卸载…";
 const wchar_t kDoneText[] = L"卸载完成";
 
-enum : int { kIdText = 100, kIdKeepData = 101 };
+enum : int { kIdKeepData = 101 };
 const UINT kRemovalDone = WM_APP + 1;
-
-// Client layout.
-const int kClientWidth = 420, kClientHeight = 180;
-const RECT kTextRect = {24, 20, 396, 100};
-const RECT kKeepDataRect = {24, 104, 220, 126};
-const RECT kOkRect = {212, 136, 302, 164};
-const RECT kCancelRect = {310, 136, 400, 164};
 
 struct WindowState {
   UninstallRun run;
   InstallationState state = InstallationState::kNoManifest;
+  UninstallSkin skin;
+  std::wstring text;
+  bool keepData = true;
   HWND window = nullptr;
-  HFONT font = nullptr;
   HANDLE worker = nullptr;
   bool working = false;
   bool done = false;
@@ -44,28 +40,31 @@ struct WindowState {
   int exitCode = kExitCancelled;
 };
 
-HWND Control(HWND window, const wchar_t* cls, const wchar_t* text, DWORD style, const RECT& r,
-             int id, HFONT font) {
-  HWND control = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-                                 r.right - r.left, r.bottom - r.top, window,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  return control;
+bool Asking(const WindowState* s) {
+  return s->state == InstallationState::kInstalled && !s->working && !s->done;
+}
+
+HWND Control(HWND window, DWORD style, const RECT& r, int id, const wchar_t* text) {
+  return CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW | style,
+                         r.left, r.top, r.right - r.left, r.bottom - r.top, window,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         GetModuleHandleW(nullptr), nullptr);
 }
 
 void CreateControls(HWND window, WindowState* s) {
   const bool installed = s->state == InstallationState::kInstalled;
-  Control(window, L"STATIC", InstallationStateText(s->state), SS_LEFT, kTextRect, kIdText, s->font);
+  s->text = InstallationStateText(s->state);
   if (installed) {
-    HWND box = Control(window, L"BUTTON", kKeepDataText, BS_AUTOCHECKBOX | WS_TABSTOP,
-                       kKeepDataRect, kIdKeepData, s->font);
-    SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
-    Control(window, L"BUTTON", L"卸载", BS_DEFPUSHBUTTON | WS_TABSTOP, kOkRect, IDOK, s->font);
+    Control(window, 0, kSkinKeepDataRect, kIdKeepData, kKeepDataText);
+    Control(window, 0, kSkinOkRect, IDOK, L"卸载");
   }
-  Control(window, L"BUTTON", installed ? L"取消" : L"关闭", WS_TABSTOP, kCancelRect, IDCANCEL,
-          s->font);
+  Control(window, 0, kSkinCancelRect, IDCANCEL, installed ? L"取消" : L"关闭");
   SetFocus(GetDlgItem(window, installed ? IDOK : IDCANCEL));
+}
+
+void SetText(WindowState* s, const std::wstring& text) {
+  s->text = text;
+  InvalidateRect(s->window, &kSkinTextRect, FALSE);
 }
 
 DWORD WINAPI RemovalThread(void* param) {
@@ -79,80 +78,110 @@ DWORD WINAPI RemovalThread(void* param) {
 }
 
 void StartRemoval(HWND window, WindowState* s) {
-  s->run.removeData = IsDlgButtonChecked(window, kIdKeepData) != BST_CHECKED;
+  s->run.removeData = !s->keepData;
   ShowWindow(GetDlgItem(window, kIdKeepData), SW_HIDE);
   ShowWindow(GetDlgItem(window, IDOK), SW_HIDE);
   ShowWindow(GetDlgItem(window, IDCANCEL), SW_HIDE);
-  SetDlgItemTextW(window, kIdText, kWorkingText);
   s->working = true;
-  s->window = window;
+  SetText(s, kWorkingText);
   s->worker = CreateThread(nullptr, 0, &RemovalThread, s, 0, nullptr);
   if (!s->worker) RemovalThread(s);
 }
 
 void ShowResult(HWND window, WindowState* s) {
   s->working = false;
+  s->done = true;
   if (s->worker) {
     CloseHandle(s->worker);
     s->worker = nullptr;
   }
   const bool removed = s->run.left.empty();
-  s->done = true;
   s->exitCode = removed ? kExitRemoved : kExitPartlyRemoved;
-  SetDlgItemTextW(window, kIdText, removed ? kDoneText : LeftText(s->run.left).c_str());
+  SetText(s, removed ? kDoneText : LeftText(s->run.left));
   HWND close = GetDlgItem(window, IDCANCEL);
   SetWindowTextW(close, L"关闭");
-  SendMessageW(close, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   ShowWindow(close, SW_SHOW);
   SetFocus(close);
 }
 
+// The button Enter presses: the focused one, else 卸载 while asking and
+// 关闭 otherwise.
+int DefaultButton(HWND window, const WindowState* s) {
+  const int focused = GetDlgCtrlID(GetFocus());
+  if ((focused == IDOK || focused == IDCANCEL) && GetParent(GetFocus()) == window) return focused;
+  return Asking(s) ? IDOK : IDCANCEL;
+}
+
+void DrawControl(const DRAWITEMSTRUCT& item, WindowState* s) {
+  if (item.CtlID == kIdKeepData) {
+    s->skin.PaintCheckBox(item, s->keepData, kKeepDataText);
+  } else if (item.CtlID == IDOK) {
+    s->skin.PaintButton(item, SkinButton::kUninstall);
+  } else {
+    s->skin.PaintButton(item, Asking(s) ? SkinButton::kCancel : SkinButton::kClose);
+  }
+}
+
+LRESULT OnCommand(HWND window, WindowState* s, int id) {
+  if (s->working) return 0;
+  if (id == kIdKeepData) {
+    s->keepData = !s->keepData;
+    InvalidateRect(GetDlgItem(window, kIdKeepData), nullptr, FALSE);
+  } else if (id == IDOK && Asking(s)) {
+    StartRemoval(window, s);
+  } else if (id == IDCANCEL) {
+    DestroyWindow(window);
+  }
+  return 0;
+}
+
 LRESULT CALLBACK UninstallWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* s = reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!s && message != WM_CREATE) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
-    case WM_CREATE: {
+    case WM_CREATE:
       s = static_cast<WindowState*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      s->window = window;
       SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
       CreateControls(window, s);
       return 0;
-    }
     case WM_COMMAND:
-      if (!s || s->working) return 0;
-      if (LOWORD(wParam) == IDOK && s->state == InstallationState::kInstalled &&
-          IsWindowVisible(GetDlgItem(window, IDOK))) {
-        StartRemoval(window, s);
-      } else if (LOWORD(wParam) == IDCANCEL) {
-        DestroyWindow(window);
-      }
-      return 0;
+      return OnCommand(window, s, LOWORD(wParam));
     case DM_GETDEFID:
-      // Enter presses 卸载 while asking, 关闭 once done.
-      if (!s) break;
-      return MAKELRESULT(s->done || s->state != InstallationState::kInstalled ? IDCANCEL : IDOK,
-                         DC_HASDEFID);
+      return MAKELRESULT(DefaultButton(window, s), DC_HASDEFID);
     case WM_ACTIVATE:
-      if (s && LOWORD(wParam) == WA_INACTIVE) s->focus = GetFocus();
+      if (LOWORD(wParam) == WA_INACTIVE) s->focus = GetFocus();
       break;
     case WM_SETFOCUS: {
       // As a dialog does: the focus goes back to the control that had it,
       // else to the default button.
-      if (!s) break;
       HWND target = s->focus;
       if (!target || !IsWindowVisible(target) || GetParent(target) != window)
-        target = GetDlgItem(window, LOWORD(SendMessageW(window, DM_GETDEFID, 0, 0)));
+        target = GetDlgItem(window, Asking(s) ? IDOK : IDCANCEL);
       if (target && IsWindowVisible(target)) SetFocus(target);
       return 0;
     }
+    case WM_NCHITTEST: {
+      POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      ScreenToClient(window, &at);
+      if (at.y < kSkinBandHeight) return HTCAPTION;
+      break;
+    }
+    case WM_DRAWITEM:
+      DrawControl(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam), s);
+      return TRUE;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      s->skin.PaintWindow(window, s->text.c_str());
+      return 0;
     case kRemovalDone:
       ShowResult(window, s);
       return 0;
     case WM_CLOSE:
       // The removal cannot be stopped half-way.
-      if (s && !s->working) DestroyWindow(window);
+      if (!s->working) DestroyWindow(window);
       return 0;
-    case WM_CTLCOLORSTATIC:
-      SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -166,15 +195,12 @@ HWND CreateUninstallWindow(HINSTANCE instance, WindowState* s) {
   cls.lpfnWndProc = &UninstallWndProc;
   cls.hInstance = instance;
   cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  cls.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
   cls.lpszClassName = kWindowClass;
   RegisterClassExW(&cls);
-  const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT frame = {0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
-  HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, kSetupWindowTitle, style,
-                                CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                                frame.bottom - frame.top, nullptr, nullptr, instance, s);
+  HWND window = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_APPWINDOW, kWindowClass,
+                                kSetupWindowTitle, WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
+                                CW_USEDEFAULT, CW_USEDEFAULT, kSkinWidth, kSkinHeight, nullptr,
+                                nullptr, instance, s);
   if (!window) return nullptr;
   CenterWindow(window);
   ShowWindow(window, SW_SHOWNORMAL);
@@ -191,18 +217,14 @@ int RunUninstallWindow(HINSTANCE instance, const std::wstring& dir, Installation
   s.run.sparedPid = sparedPid;
   s.state = state;
   if (state != InstallationState::kInstalled) s.exitCode = kExitNothingHere;
-  s.font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, L"宋体");
+  s.skin.Load(instance);
   HWND window = CreateUninstallWindow(instance, &s);
-  if (window) {
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (IsDialogMessageW(window, &msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+  if (!window) return kExitPartlyRemoved;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(window, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
   }
-  if (s.font) DeleteObject(s.font);
-  return window ? s.exitCode : kExitPartlyRemoved;
+  return s.exitCode;
 }
