@@ -129,6 +129,17 @@ def prefix_processes(wine, *names):
     return pids
 
 
+def users_files(unix_dir):
+    """The files in an install folder that its manifest does not name: the
+    user's own, which an uninstallation keeps."""
+    manifest = unix_dir / "NuvraInstall.lst"
+    named = {line.strip().replace("\\", "/").lower()
+             for line in manifest.read_text(encoding="utf-8").splitlines()[1:]}
+    named.add("nuvrainstall.lst")
+    return {p.relative_to(unix_dir).as_posix() for p in unix_dir.rglob("*")
+            if p.is_file() and p.relative_to(unix_dir).as_posix().lower() not in named}
+
+
 def main(argv):
     if len(argv) != 4 or argv[2] != "remove":
         print(__doc__, file=sys.stderr)
@@ -144,6 +155,8 @@ def main(argv):
         return 1
     location = entry["InstallLocation"][1]
     command = entry["UninstallString"][1].strip('"')
+    unix_dir = wine.unix_path(location)
+    kept = users_files(unix_dir)
     print(f"uninstalling {location} through {command}", flush=True)
     proc = wine.spawn(command)
     try:
@@ -155,8 +168,7 @@ def main(argv):
         wine.end_watching()
     print(f"NuvraUninstall.exe exit code {code}")
     print(f"pictures: {out_dir / 'uninstall-question.png'}, {out_dir / 'uninstall-done.png'}")
-    unix_dir = wine.unix_path(location)
-    left = installation_left(wine, unix_dir)
+    left = installation_left(wine, unix_dir, kept)
     print("left of the installation:", "nothing" if not left else "")
     for item in left:
         print(f"  {item}")
