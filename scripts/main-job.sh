@@ -60,7 +60,7 @@ mkdir -p "$unix_dir/Data"
 echo "a saved game" >"$unix_dir/Data/save.txt"
 echo "the user's notes" >"$unix_dir/notes.txt"
 /usr/bin/python3 scripts/uninstall_driver.py "$BUILD" remove "$OUT"
-links_left=$(find "$STATE/prefix/drive_c/users" \( -name '*Nuvra*' -o -name '*.url' \) |
+links_left=$(find "$STATE/prefix/drive_c/users" \( -name '*.lnk' -o -name '*.url' -o -name 'Nuvra软件中心' \) |
              sed "s|^$STATE/prefix/drive_c/||" | sort)
 echo "links left: ${links_left:-none}"
 
