@@ -83,6 +83,23 @@ class Suite:
                                                   r"\NuvraBrowser") is not None, 20, 0.3)
         self.add_user_files(self.dir)
 
+    def install_through_window(self):
+        """一秒安装 clicked in the installer's window (its browser starts);
+        the user's own files added.  The install folder, Windows and Unix."""
+        installer = Installer(self.wine, self.screen).launch()
+        try:
+            one_click_install(installer, self.build / "uninstall-e2e")
+            installer.wait_gone()
+            expect(installer.wait_exit() == 0, "the installer failed")
+        finally:
+            installer.kill()
+        location = self.wine.reg_value(UNINSTALL_KEY, "InstallLocation")[1]
+        unix_dir = self.wine.unix_path(location)
+        self.add_user_files(unix_dir)
+        wait_for("the installed browser to run",
+                 lambda: prefix_processes(self.wine, "NuvraBrowser.exe"), 20)
+        return location, unix_dir
+
     def add_user_files(self, unix_dir):
         for name, text in USER_FILES.items():
             path = unix_dir / name
@@ -137,18 +154,7 @@ class Suite:
         """Installed through the installer's window (its browser runs), removed
         through the Start-menu link's uninstaller window; then a second run
         finds nothing to remove, and the installer installs over what is left."""
-        installer = Installer(self.wine, self.screen).launch()
-        try:
-            one_click_install(installer, self.build / "uninstall-e2e")
-            installer.wait_gone()
-            expect(installer.wait_exit() == 0, "the installer failed")
-        finally:
-            installer.kill()
-        location = self.wine.reg_value(UNINSTALL_KEY, "InstallLocation")[1]
-        unix_dir = self.wine.unix_path(location)
-        self.add_user_files(unix_dir)
-        wait_for("the installed browser to run",
-                 lambda: prefix_processes(self.wine, "NuvraBrowser.exe"), 20)
+        location, unix_dir = self.install_through_window()
         links = list((self.wine.prefix / "drive_c" / "users").rglob("卸载Nuvra游戏浏览器.lnk"))
         expect(len(links) == 1, f"uninstall links: {links}")
         self.wine.spawn("start", "/unix", links[0])
@@ -175,15 +181,16 @@ class Suite:
         self.expect_removed(unix_dir)
 
     def case_wine_list_removes_data_when_unchecked(self):
-        """Wine's own list of installed programs runs the uninstall entry; the
-        box unchecked with the keyboard removes "Data" too."""
-        self.install()
+        """An installation made through the installer's window: Wine's own list
+        of installed programs runs its uninstall entry; the box unchecked with
+        the keyboard removes "Data" too."""
+        _, unix_dir = self.install_through_window()
         code, out = self.run("uninstaller", "--list")
         expect("NuvraBrowser|" in out, f"not in Wine's list: {out}")
         remover = self.wine.spawn("uninstaller", "--remove", "NuvraBrowser")
         remove_through_window(self.wine, self.screen, keep_data=False)
         remover.wait(RUN_TIMEOUT)
-        self.expect_removed(self.dir, data_kept=False)
+        self.expect_removed(unix_dir, data_kept=False)
         code, out = self.run("uninstaller", "--list")
         expect("NuvraBrowser|" not in out, f"still in Wine's list: {out}")
 
@@ -333,11 +340,15 @@ class Suite:
             installer.kill()
             for pid in prefix_processes(self.wine, "NuvraSetup.exe"):
                 os.kill(pid, signal.SIGKILL)
+        # Wine may show a window of an ended process a little longer.
+        wait_for("the installer's window to go", lambda: UninstallWindow(self.screen).find() is None,
+                 10)
         proc = self.wine.spawn(DIR_WIN + "NuvraUninstall.exe")
         window = UninstallWindow(self.screen).wait_shown()
         code, _ = self.run(self.build / "bin" / "NuvraSetup.exe")
         expect(code == 0, f"the second installer exits with {code}")
-        expect(window.find() == window.window, "the uninstaller's window went")
+        expect(window.find() == window.window and proc.poll() is None,
+               "the uninstaller's window went")
         window.keys("Escape")
         window.wait_gone()
         proc.wait(RUN_TIMEOUT)
