@@ -37,3 +37,12 @@ add_test(NAME package_inputs_reset
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/payload_reset_test.sh ${CMAKE_COMMAND}
           ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/payload-reset-check)
 set_tests_properties(package_inputs_reset PROPERTIES TIMEOUT 120)
+
+# The maker's one command on payloads nuvra-pack refuses: a clear refusal,
+# and nothing of the installer compiled.  A tree of its own beside this one
+# (at the same depth, so a compiler cache serves its package tool).  No
+# Wine.
+add_test(NAME maker_refusal
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/maker_refusal_test.sh ${NUVRA_PACKED_PAYLOAD_DIR}
+          ${CMAKE_BINARY_DIR}-maker-refusal)
+set_tests_properties(maker_refusal PROPERTIES TIMEOUT 300)
