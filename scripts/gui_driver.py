@@ -145,6 +145,30 @@ class Wine:
                                 stdin=subprocess.DEVNULL, stdout=output,
                                 stderr=output, env=dict(os.environ, **(env or {})))
 
+    # Programs of the prefix.
+    def processes(self, command):
+        """Process ids of a program running in this prefix."""
+        found = []
+        for proc in Path("/proc").iterdir():
+            try:
+                cmd = (proc / "cmdline").read_bytes()
+                if command.encode() not in cmd:
+                    continue
+                env = (proc / "environ").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            if f"WINEPREFIX={self.prefix}".encode() in env:
+                found.append(int(proc.name))
+        return found
+
+    def end_programs(self, *names):
+        """Ends the installed programs (and any other named) that run in the
+        prefix, as taskkill does, and waits until they are gone: an
+        installation starts the browser, which later tests must not find."""
+        names = (*names, "NuvraBrowser.exe", "NuvraUpdate.exe", "NuvraWeb.exe")
+        self.run_batch([f"taskkill /f /im {name} >nul 2>&1" for name in names])
+        wait_for("the browser to end", lambda: not self.processes("NuvraBrowser.exe"), 20)
+
     # Registry, through Wine's reg.exe.
     def reg_values(self, key):
         """{name: (type, data)} of a key's values; None when the key is absent."""

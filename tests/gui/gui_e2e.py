@@ -116,23 +116,10 @@ class Suite:
 
     def browsers(self, command="NuvraBrowser.exe"):
         """Process ids of a program running in this prefix."""
-        found = []
-        for proc in Path("/proc").iterdir():
-            try:
-                cmd = (proc / "cmdline").read_bytes()
-                if command.encode() not in cmd:
-                    continue
-                env = (proc / "environ").read_bytes().split(b"\0")
-            except OSError:
-                continue
-            if f"WINEPREFIX={self.wine.prefix}".encode() in env:
-                found.append(int(proc.name))
-        return found
+        return self.wine.processes(command)
 
     def end_browsers(self, also=()):
-        self.wine.run_batch([f"taskkill /f /im {name} >nul 2>&1" for name in
-                             (*also, "NuvraBrowser.exe", "NuvraUpdate.exe", "NuvraWeb.exe")])
-        g.wait_for("the browser to end", lambda: not self.browsers(), 20)
+        self.wine.end_programs(*also)
 
     def trace(self, program):
         value = self.wine.reg_value(TRACE_KEY, program)

@@ -96,6 +96,7 @@ def install_through_the_window(build, exe):
         code = installer.wait_exit()
     finally:
         installer.kill()
+        wine.end_programs()
     assert code == 0, f"NuvraSetup.exe exit code {code}"
     location = wine.reg_value(UNINSTALL_KEY, "InstallLocation")
     assert location, "no uninstall entry"
