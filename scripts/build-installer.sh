@@ -20,6 +20,9 @@
 # payload first, so a refused payload stops the build before the installer
 # is compiled; builds only NuvraSetup.exe; prints its path, size and
 # SHA-256.
+#
+# Exit status: 0 built, 1 bad usage, 2 the payload was refused or the build
+# failed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -35,7 +38,7 @@ while [ $# -gt 0 ]; do
     -o) [ $# -ge 2 ] || usage "-o needs a file"; out=$2; shift 2 ;;
     --codepage) [ $# -ge 2 ] || usage "--codepage needs a number"; codepage=$2; shift 2 ;;
     --version) [ $# -ge 2 ] || usage "--version needs a.b.c.d"; version=$2; shift 2 ;;
-    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) usage "unknown option $1" ;;
     *) [ -z "$payload" ] || usage "one payload folder only"; payload=$1; shift ;;
   esac
@@ -61,8 +64,25 @@ else
      -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686-posix.cmake" "${configure[@]}" >/dev/null)
 fi
 
+# The package tool and the payload's listing first, quietly: the maker
+# needs no compiler lines, only their log when they fail.
 echo "== packing $payload"
-cmake --build "$build" --target nuvra_package_file
+prepare_log=$build/maker-prepare.log
+if ! cmake --build "$build" --target nuvra_host_tools nuvra_payload_listing >"$prepare_log" 2>&1; then
+  tail -n 30 "$prepare_log" >&2
+  echo "build-installer: the package tool did not build (log: $prepare_log)" >&2
+  exit 2
+fi
+# Then the packing alone: nuvra-pack's progress and its reasons for
+# refusing the payload (stderr) reach the terminal; ninja's own lines (the
+# failed command line) go to a log.  A refusal ends the build here, before
+# anything of the installer is compiled.
+pack_log=$build/maker-packing.log
+if ! cmake --build "$build" --target nuvra_package_file >"$pack_log"; then
+  echo "build-installer: nuvra-pack refused $payload (reasons above); nothing of the installer was built" >&2
+  exit 2
+fi
+grep -F ' bytes packed into ' "$pack_log" || true
 "$build/host-tools/nuvra-pack" verify "$build/package/SetupPackage.bin" \
   --index "$build/package/SetupPackage.idx"
 

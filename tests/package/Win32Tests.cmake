@@ -29,3 +29,20 @@ nuvra_add_command_test(maker_install
 nuvra_add_command_test(setup_version_resource
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/check_version_resource.py
           $<TARGET_FILE:NuvraSetup> ${NUVRA_PACKED_PAYLOAD_DIR}/NuvraBrowser.exe)
+
+# A maker's payload, code page and version do not outlive the next plain
+# `cmake --preset win32`: a scratch tree is configured (not built) both
+# ways.  No Wine: it runs cmake only.
+add_test(NAME package_inputs_reset
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/payload_reset_test.sh ${CMAKE_COMMAND}
+          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/payload-reset-check)
+set_tests_properties(package_inputs_reset PROPERTIES TIMEOUT 120)
+
+# The maker's one command on payloads nuvra-pack refuses: a clear refusal,
+# and nothing of the installer compiled.  A tree of its own beside this one
+# (at the same depth, so a compiler cache serves its package tool).  No
+# Wine.
+add_test(NAME maker_refusal
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/maker_refusal_test.sh ${NUVRA_PACKED_PAYLOAD_DIR}
+          ${CMAKE_BINARY_DIR}-maker-refusal)
+set_tests_properties(maker_refusal PROPERTIES TIMEOUT 300)
