@@ -10,12 +10,6 @@ namespace {
 static_assert(sizeof(FileBasics) == 40, "FILE_BASIC_INFO's layout");
 
 template <typename Fn>
-Fn Later(const char* name) {
-  if (!g_findLaterWindowsFunctions) return nullptr;
-  return FindSystemFunctionAs<Fn>(L"kernel32.dll", name);
-}
-
-template <typename Fn>
 Fn Native(const char* name) {
   return FindSystemFunctionAs<Fn>(L"ntdll.dll", name);
 }
@@ -73,28 +67,33 @@ FARPROC FindSystemFunction(const wchar_t* dll, const char* name) {
   return module ? GetProcAddress(module, name) : nullptr;
 }
 
+FARPROC FindLaterWindowsFunction(const char* name) {
+  return g_findLaterWindowsFunctions ? FindSystemFunction(L"kernel32.dll", name) : nullptr;
+}
+
 BOOL GetFileBasics(HANDLE file, FileBasics* basics) {
-  if (const auto get = Later<FileInfoByHandleFn>("GetFileInformationByHandleEx"))
+  if (const auto get =
+          FindLaterWindowsFunctionAs<FileInfoByHandleFn>("GetFileInformationByHandleEx"))
     return get(file, kFileBasicInfo, basics, sizeof(*basics));
   return NativeFileBasics("NtQueryInformationFile", file, basics);
 }
 
 BOOL SetFileBasics(HANDLE file, const FileBasics& basics) {
   FileBasics copy = basics;
-  if (const auto set = Later<FileInfoByHandleFn>("SetFileInformationByHandle"))
+  if (const auto set = FindLaterWindowsFunctionAs<FileInfoByHandleFn>("SetFileInformationByHandle"))
     return set(file, kFileBasicInfo, &copy, sizeof(copy));
   return NativeFileBasics("NtSetInformationFile", file, &copy);
 }
 
 DWORD GetFinalPathOfHandle(HANDLE file, wchar_t* buffer, DWORD capacity) {
-  if (const auto final = Later<FinalPathFn>("GetFinalPathNameByHandleW"))
+  if (const auto final = FindLaterWindowsFunctionAs<FinalPathFn>("GetFinalPathNameByHandleW"))
     return final(file, buffer, capacity, 0 /* FILE_NAME_NORMALIZED */);
   SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
   return 0;
 }
 
 bool SameTextIgnoringCase(const wchar_t* a, int aLength, const wchar_t* b, int bLength) {
-  if (const auto compare = Later<CompareOrdinalFn>("CompareStringOrdinal"))
+  if (const auto compare = FindLaterWindowsFunctionAs<CompareOrdinalFn>("CompareStringOrdinal"))
     return compare(a, aLength, b, bLength, TRUE) == CSTR_EQUAL;
   const size_t length = aLength < 0 ? wcslen(a) : static_cast<size_t>(aLength);
   if (length != (bLength < 0 ? wcslen(b) : static_cast<size_t>(bLength))) return false;

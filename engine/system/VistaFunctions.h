@@ -48,6 +48,15 @@ Fn FindSystemFunctionAs(const wchar_t* dll, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(FindSystemFunction(dll, name)));
 }
 
+// A function of kernel32 that Windows XP lacks, found as FindSystemFunction
+// finds it; nullptr also while g_findLaterWindowsFunctions is false.
+FARPROC FindLaterWindowsFunction(const char* name);
+
+template <typename Fn>
+Fn FindLaterWindowsFunctionAs(const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(FindLaterWindowsFunction(name)));
+}
+
 // Whether the functions of later Windows are looked up (true) or taken as
 // absent.  Wine exports them in every Windows version it imitates, so tests
 // set false to run the XP ways; the product never changes it.
