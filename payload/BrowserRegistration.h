@@ -17,6 +17,14 @@ extern const wchar_t kBrowserProgId[];
 // first write that failed (writes stop there).
 DWORD RegisterBrowserForUser(const wchar_t* browserPath);
 
+// Removes the registration that RegisterBrowserForUser wrote for the
+// browser at `browserPath`: the client key only while it still starts that
+// file, with the RegisteredApplications entry and the Start-menu choice
+// that point at it; the ProgID only while it still opens pages with that
+// file.  A registration of another installation stays.  False when a key
+// or value that named this browser could not be removed.
+bool UnregisterBrowserForUser(const wchar_t* browserPath);
+
 // Asks Windows to make the registered browser the default for everything it
 // declared.  Windows 6.0 and 6.1 honour this; later versions let only the
 // user choose, so a refusal is expected and not an error.

@@ -435,7 +435,52 @@ def icon(path):
         os.remove(p)
 
 
+# ---------------------------------------------------------- uninstaller ---
+
+UNINSTALL_SIZE = (420, 200)
+UNINSTALL_BAND = 48  # the title band, where the window is dragged
+UNINSTALL_FOOTER = 148  # the footer strip with the buttons
+
+
+def uninstall_background():
+    """NuvraUninstall.exe's window: the installer's blue banner as a title
+    band with the mark and the product name, a white field for the question
+    and a pale footer for the buttons, in the installer's border."""
+    w, h = UNINSTALL_SIZE
+    img = Image.new("RGBA", (w, h), (255, 255, 255, 255))
+    img.alpha_composite(vgradient(w, UNINSTALL_BAND, BANNER_STOPS, step=2), (0, 0))
+    img.alpha_composite(logo_badge(30, flat=True), (12, 9))
+    f = font(16)
+    tw = text_size("Nuvra游戏浏览器 卸载", f)[0]
+    draw_text_centered(img, "Nuvra游戏浏览器 卸载", f, (255, 255, 255, 255), 52 + tw / 2,
+                       UNINSTALL_BAND / 2, bold=True, shadow=(0, 1, (12, 52, 98, 150), 1.2))
+    d = ImageDraw.Draw(img)
+    d.line((0, UNINSTALL_BAND, w - 1, UNINSTALL_BAND), fill=(33, 86, 140, 255))
+    d.rectangle((0, UNINSTALL_FOOTER, w - 1, h - 1), fill=(244, 247, 250, 255))
+    d.line((0, UNINSTALL_FOOTER, w - 1, UNINSTALL_FOOTER), fill=(225, 231, 237, 255))
+    return img
+
+
+def draw_uninstaller(out):
+    """The uninstaller's own pictures (PNG 160 to 163); its check box is the
+    installer's (139)."""
+    global OUT
+    OUT = out
+    os.makedirs(OUT, exist_ok=True)
+    images = {
+        "160-uninstall-background.png": flat_background(uninstall_background()),
+        "161-uninstall.png": few_colours(green_button(90, 30, "卸载", 14), BUTTON_COLOURS),
+        "162-cancel.png": few_colours(grey_green_button(90, 30, "取消", 14), BUTTON_COLOURS),
+        "163-close.png": few_colours(grey_green_button(90, 30, "关闭", 14), BUTTON_COLOURS),
+    }
+    for name, img in images.items():
+        save(img, name)
+
+
 def main():
+    if OUT == "--uninstaller":
+        draw_uninstaller(ICON)
+        return
     os.makedirs(OUT, exist_ok=True)
     # Each picture with the number of palette colours it is drawn in: enough
     # for smooth faces and clean text edges, few enough to compress well.

@@ -4,7 +4,9 @@
 # starts NuvraSetup.exe in the virtual display, clicks 一秒安装 and waits
 # until the window has closed and the process has ended.  Screenshots of
 # what the window showed go to build/main-job/; then it prints what the
-# installation left (uninstall entry, files, links).
+# installation left (uninstall entry, files, links).  Last it removes the
+# installation through the uninstaller's window, as the user would, and
+# prints what is left: nothing but the user's own files.
 #
 #   main-job.sh [--watch]
 #
@@ -60,10 +62,22 @@ echo "links:"
 find "$STATE/prefix/drive_c/users" \( -name '*.lnk' -o -name '*.url' \) | sed "s|^$STATE/prefix/drive_c/||" | sort
 echo
 echo "screenshots: $(ls "$OUT" | tr '\n' ' ')in $OUT/"
+
+echo
+echo "== NuvraUninstall.exe under Wine: 卸载 pressed in its window (保留用户数据 left checked)"
+# The user's own files, which the uninstaller must keep.
+mkdir -p "$unix_dir/Data"
+echo "a saved game" >"$unix_dir/Data/save.txt"
+echo "the user's notes" >"$unix_dir/notes.txt"
+/usr/bin/python3 scripts/uninstall_driver.py "$BUILD" remove "$OUT"
+links_left=$(find "$STATE/prefix/drive_c/users" \( -name '*.lnk' -o -name '*.url' -o -name 'Nuvra软件中心' \) |
+             sed "s|^$STATE/prefix/drive_c/||" | sort)
+echo "links left: ${links_left:-none}"
+
 if [ -n "${NUVRA_DISPLAY:-}" ]; then
   # Later runs get the virtual display again.
   RUN --flush
   echo "main job done; Wine ended on $NUVRA_DISPLAY (the browser with it)"
 else
-  echo "main job done; the browser started by the installation runs until: scripts/wine-run.sh $STATE --stop"
+  echo "main job done; Wine's server ends by itself, or now with: scripts/wine-run.sh $STATE --stop"
 fi

@@ -47,7 +47,7 @@ void ShutDown() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RestrictDllSearchToSystem();
-  CAutoMutex guard(CreateMutexW(nullptr, TRUE, L"NuvraBrowserSetup"));
+  CAutoMutex guard(CreateMutexW(nullptr, TRUE, kSetupMutexName));
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     TraceEarlyEnd(L"another copy is running", ERROR_ALREADY_EXISTS);
     ActivateFirstCopy();

@@ -177,6 +177,12 @@ bool CheckFreeSpace(const std::wstring& dir, const InstallPlan& plan);
 bool SpaceForPackage(const std::wstring& dir, const nuvra::PackageIndex& index,
                      uint64_t packageBytes, VolumeSpace* volume, uint64_t* needed);
 
+// The manifest's part of the plan: its files that are still there as
+// files (never below a link), their ".tmp" leftovers, and the folders they
+// lived in.  False, with nothing planned, when `dir` has no manifest this
+// installer reads.  The uninstaller removes exactly this.
+bool PlanManifestCleaning(const std::wstring& dir, InstallPlan* plan);
+
 // What the manifest lists once the plan's cleaning has run: the package's
 // names, the package copy, and every old file that is still there (one
 // that could be neither deleted nor moved aside), so that a later

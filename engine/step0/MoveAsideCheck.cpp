@@ -8,6 +8,7 @@
 #include "engine/step0/Extraction.h"
 #include "engine/step0/InstallManifest.h"
 #include "engine/step0/PathRules.h"
+#include "engine/system/VistaFunctions.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ namespace {
 // installer imports only known DLLs).
 std::wstring VolumeNameOf(HANDLE handle) {
   using QueryFile = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
-  const auto query = reinterpret_cast<QueryFile>(
-      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile"));
+  const auto query = FindSystemFunctionAs<QueryFile>(L"ntdll.dll", "NtQueryInformationFile");
   struct {
     ULONG bytes;
     wchar_t name[1024];

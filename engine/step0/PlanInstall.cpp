@@ -174,28 +174,10 @@ bool ListPackageFiles(const nuvra::PackageIndex& index, InstallPlan* plan) {
   return true;
 }
 
-// What the cleaning removes: the manifest's files (those still there as
-// files, never below a link) and their leftovers; or, without a manifest,
+// What the cleaning removes: the manifest's files, or, without a manifest,
 // an earlier version's whole installation.
 void PlanCleaning(const std::wstring& dir, InstallPlan* plan) {
-  std::vector<std::wstring> listed;
-  if (ReadManifest(dir, &listed)) {
-    for (const std::wstring& name : listed) {
-      const std::wstring path = dir + name;
-      if (!FitsPathBuffer(path)) {
-        plan->skipped.push_back(path);
-        continue;
-      }
-      const DWORD attributes = AttributesOf(path);
-      if (attributes == INVALID_FILE_ATTRIBUTES || IsFolderAttr(attributes) ||
-          PassesThroughLink(dir, name))
-        continue;
-      plan->oldFiles.push_back(name);
-    }
-    AddTmpLeftovers(dir, listed, &plan->oldFiles);
-    ManifestFolders(listed, &plan->oldFolders);
-    return;
-  }
+  if (PlanManifestCleaning(dir, plan)) return;
   // A manifest this installer cannot read (another version's, or edited)
   // says the folder was installed by a manifest-writing installer: what it
   // lists is unknown, so nothing is removed and the package is written over.
@@ -205,7 +187,6 @@ void PlanCleaning(const std::wstring& dir, InstallPlan* plan) {
   }
   if (HoldsPreviousInstall(dir)) ListPreviousInstall(dir, &plan->oldFiles, &plan->skipped);
 }
-
 
 bool PlanInstall(const std::wstring& dir, const PackageSource& source, InstallPlan* plan) {
   if (!CheckNames(dir, source.index, plan) || !HasBrowserFile(*plan)) return false;
@@ -232,4 +213,24 @@ std::vector<std::wstring> ManifestNamesAfterCleaning(const std::wstring& dir,
       names.push_back(name);
   }
   return names;
+}
+
+bool PlanManifestCleaning(const std::wstring& dir, InstallPlan* plan) {
+  std::vector<std::wstring> listed;
+  if (!ReadManifest(dir, &listed)) return false;
+  for (const std::wstring& name : listed) {
+    const std::wstring path = dir + name;
+    if (!FitsPathBuffer(path)) {
+      plan->skipped.push_back(path);
+      continue;
+    }
+    const DWORD attributes = AttributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || IsFolderAttr(attributes) ||
+        PassesThroughLink(dir, name))
+      continue;
+    plan->oldFiles.push_back(name);
+  }
+  AddTmpLeftovers(dir, listed, &plan->oldFiles);
+  ManifestFolders(listed, &plan->oldFolders);
+  return true;
 }

@@ -30,6 +30,14 @@ int FailWith(HRESULT hr) {
   return 0;
 }
 
+// The shell link object and its file interface.
+HRESULT CreateShellLink(ComRef<IShellLinkW>* link, ComRef<IPersistFile>* file) {
+  const HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IShellLinkW, link->ReceiveVoid());
+  if (FAILED(hr)) return hr;
+  return (*link)->QueryInterface(IID_IPersistFile, file->ReceiveVoid());
+}
+
 }  // namespace
 
 int CreateShortcut(const wchar_t* description, const wchar_t* target,
@@ -39,11 +47,8 @@ int CreateShortcut(const wchar_t* description, const wchar_t* target,
     return 0;
   }
   ComRef<IShellLinkW> link;
-  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IShellLinkW, link.ReceiveVoid());
-  if (FAILED(hr)) return FailWith(hr);
   ComRef<IPersistFile> file;
-  hr = link->QueryInterface(IID_IPersistFile, file.ReceiveVoid());
+  HRESULT hr = CreateShellLink(&link, &file);
   if (FAILED(hr)) return FailWith(hr);
   hr = link->SetPath(target);
   if (FAILED(hr)) return FailWith(hr);
@@ -57,5 +62,21 @@ int CreateShortcut(const wchar_t* description, const wchar_t* target,
   const std::wstring folder = FolderOf(linkPath);
   SHChangeNotify(SHCNE_UPDATEDIR | SHCNE_MKDIR, kNotifyPathNoWait, folder.c_str(), nullptr);
   SHChangeNotify(SHCNE_CREATE, kNotifyPathNoWait, linkPath, nullptr);
+  return 1;
+}
+
+int ReadShortcutTarget(const wchar_t* linkPath, std::wstring* target) {
+  ComRef<IShellLinkW> link;
+  ComRef<IPersistFile> file;
+  HRESULT hr = CreateShellLink(&link, &file);
+  if (FAILED(hr)) return FailWith(hr);
+  hr = file->Load(linkPath, STGM_READ);
+  if (FAILED(hr)) return FailWith(hr);
+  // The stored path as written, without resolving the link (which could
+  // search the disk for a moved target).
+  wchar_t path[MAX_PATH + 1] = {};
+  hr = link->GetPath(path, MAX_PATH + 1, nullptr, SLGP_RAWPATH);
+  if (FAILED(hr) || hr == S_FALSE) return FailWith(FAILED(hr) ? hr : E_FAIL);
+  target->assign(path);
   return 1;
 }

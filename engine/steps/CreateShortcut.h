@@ -8,3 +8,10 @@
 // target or link path) or to the HRESULT of the COM call that failed.
 int CreateShortcut(const wchar_t* description, const wchar_t* target,
                    const wchar_t* linkPath);
+
+#include <string>
+
+// Reads the target path of the shell link `linkPath` into *target.  0 with
+// the last error set to the failing call's HRESULT when the file is not a
+// link the shell can read.  Needs COM initialised on the calling thread.
+int ReadShortcutTarget(const wchar_t* linkPath, std::wstring* target);

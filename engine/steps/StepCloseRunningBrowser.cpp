@@ -2,22 +2,14 @@
 // previous installation (found through its uninstall entry) so that their
 // files can be replaced.  Processes of the same names that run from
 // another directory are left alone.
-#define PSAPI_VERSION 1  // psapi.dll exports: the step must run before Windows 7.
 #include <windows.h>
-#include <psapi.h>
 #include <shlwapi.h>
-#include <tlhelp32.h>
 
 #include "engine/CSetupLogic.h"
 #include "engine/system/InstallLocation.h"
 #include "engine/steps/ProcessShutdown.h"
-#include "engine/system/Handles.h"
 
 namespace {
-
-// PROCESS_ALL_ACCESS as defined before Windows 6.0; the newer, wider mask
-// is refused by older systems.
-const DWORD kProcessAllAccessXp = 0x1F0FFF;
 
 const wchar_t* const kProgramNames[] = {L"NuvraBrowser.exe", L"NuvraWeb.exe",
                                         L"NuvraUpdate.exe"};
@@ -51,31 +43,17 @@ bool BuildProgramPaths(const wchar_t* location, InstalledPrograms* programs) {
   return true;
 }
 
-bool IsProgramName(const wchar_t* exeName) {
+bool IsProgramName(const wchar_t* exeName, const void*) {
   for (const wchar_t* name : kProgramNames)
     if (lstrcmpiW(exeName, name) == 0) return true;
   return false;
 }
 
-bool IsProgramPath(const wchar_t* path, const InstalledPrograms& programs) {
-  for (const auto& programPath : programs.paths)
+bool IsProgramPath(DWORD, const wchar_t* path, const void* context) {
+  const auto* programs = static_cast<const InstalledPrograms*>(context);
+  for (const auto& programPath : programs->paths)
     if (lstrcmpiW(path, programPath) == 0) return true;
   return false;
-}
-
-// Ends the process `pid` when its main module is one of the installed
-// programs.  False only when such a process is still alive afterwards; a
-// process that cannot be opened or examined is not one we can end.
-bool EndIfInstalledProgram(DWORD pid, const InstalledPrograms& programs) {
-  ScopedKernelHandle process(OpenProcess(kProcessAllAccessXp, FALSE, pid));
-  if (!process.Valid()) return true;
-  wchar_t modulePath[MAX_PATH + 1] = {};
-  const DWORD length = GetModuleFileNameExW(process.Get(), nullptr, modulePath, MAX_PATH + 1);
-  // A path that fills the buffer may have been cut and so cannot be trusted
-  // to name one of ours.
-  if (length == 0 || length >= MAX_PATH) return true;
-  if (!IsProgramPath(modulePath, programs)) return true;
-  return g_endProcess(process.Get(), kProcessEndTimeoutMs) != FALSE;
 }
 
 }  // namespace
@@ -86,17 +64,10 @@ int CSetupLogic::StepCloseRunningBrowser() {
   InstalledPrograms programs;
   if (!BuildProgramPaths(location, &programs)) return 0;
 
-  ScopedSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.Valid()) return 0;
-  PROCESSENTRY32W entry = {};
-  entry.dwSize = sizeof(entry);
-  if (!Process32FirstW(snapshot.Get(), &entry)) return 0;
-  do {
-    if (!IsProgramName(entry.szExeFile)) continue;
-    // A program that outlives its termination still holds its files:
-    // extraction over it would fail or mix old and new files, so the step
-    // fails and the installer shows its failure page.
-    if (!EndIfInstalledProgram(entry.th32ProcessID, programs)) return 0;
-  } while (Process32NextW(snapshot.Get(), &entry));
+  // A program that outlives its termination still holds its files:
+  // extraction over it would fail or mix old and new files, so the step
+  // fails and the installer shows its failure page.
+  const ProcessMatch match = {&IsProgramName, &IsProgramPath, &programs};
+  if (!EndMatchingProcesses(match)) return 0;
   return 1;
 }

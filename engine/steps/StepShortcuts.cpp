@@ -8,6 +8,7 @@
 
 #include "engine/CSetupLogic.h"
 #include "engine/steps/CreateShortcut.h"
+#include "engine/steps/ShortcutPlaces.h"
 #include "engine/system/OsVersion.h"
 #include "engine/system/OsVersionCode.h"
 #include "engine/system/ShellFolders.h"
@@ -16,15 +17,7 @@
 
 namespace {
 
-const wchar_t kBrowserTitle[] = L"Nuvra游戏浏览器";
 const wchar_t kBrowserExe[] = L"NuvraBrowser.exe";
-const wchar_t kUninstallExe[] = L"NuvraUninstall.exe";
-const wchar_t kBrowserLinkName[] = L"Nuvra游戏浏览器.lnk";
-const wchar_t kUninstallLinkName[] = L"卸载Nuvra游戏浏览器.lnk";
-const wchar_t kProgramsSubfolder[] = L"\\Nuvra软件中心\\Nuvra游戏浏览器\\";
-const wchar_t kQuickLaunchSubfolder[] = L"\\Microsoft\\Internet Explorer\\Quick Launch\\";
-const wchar_t kPortalFileName[] = L"\\游戏大全.url";
-const WORD kPortalResourceId = 152;
 
 // Writes a browser shortcut (with the browser's title as description).
 int CreateBrowserShortcut(const std::wstring& installDir, const std::wstring& linkPath) {
@@ -46,11 +39,11 @@ int CSetupLogic::StepStartMenuShortcuts() {
   const std::wstring groupLink = group + kBrowserLinkName;
   if (!CreateBrowserShortcut(m_installDir, groupLink)) return 0;
   // The uninstall shortcut carries no description.
-  if (!CreateShortcut(nullptr, (m_installDir + kUninstallExe).c_str(),
+  if (!CreateShortcut(nullptr, (m_installDir + kUninstallExeName).c_str(),
                       (group + kUninstallLinkName).c_str()))
     return 0;
 
-  if (PinVerbsAvailable()) ShellPinShortcut(L"startpin", groupLink.c_str());
+  if (PinVerbsAvailable()) ShellPinShortcut(kStartPinVerb, groupLink.c_str());
   return 1;
 }
 
@@ -93,6 +86,6 @@ int CSetupLogic::StepQuickLaunchShortcut() {
   CreateFolderTree(quickLaunch);
   const std::wstring link = quickLaunch + kBrowserLinkName;
   if (!CreateBrowserShortcut(m_installDir, link)) return 0;
-  if (PinVerbsAvailable()) ShellPinShortcut(L"taskbarpin", link.c_str());
+  if (PinVerbsAvailable()) ShellPinShortcut(kTaskbarPinVerb, link.c_str());
   return 1;
 }

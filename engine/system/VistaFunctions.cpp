@@ -9,23 +9,15 @@ namespace {
 
 static_assert(sizeof(FileBasics) == 40, "FILE_BASIC_INFO's layout");
 
-// kernel32.dll and ntdll.dll are mapped from the system folder into every
-// process before its first instruction, and no second module of either
-// name can be loaded: their handles by name are the system's own.
-FARPROC FindSystemFunction(const wchar_t* dll, const char* name) {
-  HMODULE module = GetModuleHandleW(dll);
-  return module ? GetProcAddress(module, name) : nullptr;
-}
-
 template <typename Fn>
 Fn Later(const char* name) {
   if (!g_findLaterWindowsFunctions) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(FindSystemFunction(L"kernel32.dll", name)));
+  return FindSystemFunctionAs<Fn>(L"kernel32.dll", name);
 }
 
 template <typename Fn>
 Fn Native(const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(FindSystemFunction(L"ntdll.dll", name)));
+  return FindSystemFunctionAs<Fn>(L"ntdll.dll", name);
 }
 
 // FILE_INFO_BY_HANDLE_CLASS's FileBasicInfo, and the native API's
@@ -72,6 +64,14 @@ BOOL NativeFileBasics(const char* function, HANDLE file, FileBasics* basics) {
 }
 
 }  // namespace
+
+// kernel32.dll and ntdll.dll are mapped from the system folder into every
+// process before its first instruction, and no second module of either
+// name can be loaded: their handles by name are the system's own.
+FARPROC FindSystemFunction(const wchar_t* dll, const char* name) {
+  HMODULE module = GetModuleHandleW(dll);
+  return module ? GetProcAddress(module, name) : nullptr;
+}
 
 BOOL GetFileBasics(HANDLE file, FileBasics* basics) {
   if (const auto get = Later<FileInfoByHandleFn>("GetFileInformationByHandleEx"))

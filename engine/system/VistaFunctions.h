@@ -37,6 +37,17 @@ DWORD GetFinalPathOfHandle(HANDLE file, wchar_t* buffer, DWORD capacity);
 // system's case table) and compared.  A length of -1: up to the null.
 bool SameTextIgnoringCase(const wchar_t* a, int aLength, const wchar_t* b, int bLength);
 
+// A function of a DLL that every process has mapped from the system folder
+// before its first instruction (kernel32.dll, ntdll.dll), found by name:
+// for functions that not every Windows this program runs on exports, so
+// that the import table never names them.  nullptr where it is absent.
+FARPROC FindSystemFunction(const wchar_t* dll, const char* name);
+
+template <typename Fn>
+Fn FindSystemFunctionAs(const wchar_t* dll, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(FindSystemFunction(dll, name)));
+}
+
 // Whether the functions of later Windows are looked up (true) or taken as
 // absent.  Wine exports them in every Windows version it imitates, so tests
 // set false to run the XP ways; the product never changes it.

@@ -179,7 +179,6 @@ TEST(CompanionPrograms, RunUntilTerminatedHoldingTheirMutexes) {
       {L"NuvraBrowser.exe", L"NuvraBrowser.exe"},
       {L"NuvraUpdate.exe", L"NuvraUpdate.exe"},
       {L"NuvraWeb.exe", nullptr},
-      {L"NuvraUninstall.exe", nullptr},
   };
   DeleteTrace();
   for (const Case& c : cases) {
