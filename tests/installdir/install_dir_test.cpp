@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/step0/Extraction.h"
 #include "engine/system/Handles.h"
@@ -213,6 +214,29 @@ TEST(PackageSpaceTest, ComesFromThePackageIndexOfTheModuleInUnitsOfTheVolume) {
   ASSERT_NE(nullptr, noIndex.Get());
   ASSERT_TRUE(QueryPackageSpace(noIndex.Get(), dir.c_str(), &freeBytes, &needed));
   EXPECT_EQ(0u, needed);
+}
+
+// A previous installation in the typed directory lengthens the manifest
+// step 0 writes by a line per old file it finds there: the window counts
+// those lines too.
+TEST(PackageSpaceTest, CountsWhatTheCleaningOfTheDirectoryFinds) {
+  steptest::ScratchDir scratch(L"installdir");
+  const std::wstring dir = scratch.Path() + L"Nuvra\\";
+  ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+  uint64_t freeBytes = 0, empty = 0, reinstall = 0;
+  ASSERT_TRUE(QueryPackageSpace(GetModuleHandleW(nullptr), dir.c_str(), &freeBytes, &empty));
+
+  std::vector<std::wstring> names;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back(std::wstring(150, L'o') + std::to_wstring(1000 + i) + L".dll");
+    ScopedFile file(CreateFileW((dir + names.back()).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file) << GetLastError();
+  }
+  ASSERT_TRUE(WriteManifest(dir, names));
+  ASSERT_TRUE(QueryPackageSpace(GetModuleHandleW(nullptr), dir.c_str(), &freeBytes, &reinstall));
+  // 300 lines of more than 150 characters, up to 3 bytes each.
+  EXPECT_GT(reinstall, empty + 100000) << empty;
 }
 
 // ---------------------------------------------------- the live check ---
