@@ -100,9 +100,22 @@ struct InstallPlan {
   // What the step adds to the volume: the size of each file it writes (the
   // records, the package copy, the manifest) and the number of folders it
   // makes.
-  std::vector<ULONGLONG> fileBytes;
+  std::vector<uint64_t> fileBytes;
   size_t newFolders = 0;
 };
+
+// `name` as Windows compares names: upper case, "\" for "/".
+std::wstring Folded(const std::wstring& name);
+
+// The package's files as the index lists them: every record's name in wide
+// characters (plan->recordNames) and its size (plan->fileBytes), and each
+// name once (plan->newFiles).  ERROR_INVALID_DATA for a name that does not
+// convert.  The names' rules are not checked here.
+bool ListPackageFiles(const nuvra::PackageIndex& index, InstallPlan* plan);
+
+// What the cleaning of the folder `dir` removes (plan->oldFiles, oldFolders)
+// and leaves alone (plan->skipped).  Reads, touches nothing.
+void PlanCleaning(const std::wstring& dir, InstallPlan* plan);
 
 // Checks the package's names for this directory and machine (the browser
 // executable among them, as a file), every name the step writes or moves
@@ -131,13 +144,38 @@ bool FolderVolumeName(const std::wstring& dir, std::wstring* name);
 // or ERROR_ALREADY_EXISTS when every one is taken.
 bool TmpNameFits(const std::wstring& path);
 
-// What the plan's files and folders take on a volume whose allocation unit
-// is `unit` bytes: each file rounded up to whole units, a unit per folder.
-ULONGLONG BytesOnVolume(const InstallPlan& plan, ULONGLONG unit);
+// ---- Free space (FreeSpace.cpp; the arithmetic in FreeSpace.h) ----
 
-// ERROR_DISK_FULL unless the volume of `dir` (of its nearest existing
-// folder) has BytesOnVolume free for the current user.
+// Adds what the step writes besides the package's files, for a plan whose
+// files (ListPackageFiles) and cleaning are listed: the package copy of
+// `packageBytes`, the manifest at its largest (a line per new and old
+// name), and the package's folders that `dir` does not hold yet.
+void AddSpaceNeeded(const std::wstring& dir, uint64_t packageBytes, InstallPlan* plan);
+
+// The volume of `dir`, asked at its nearest existing folder: the bytes free
+// for the current user and the allocation unit.
+struct VolumeSpace {
+  uint64_t available = 0;
+  uint64_t unit = 0;
+};
+bool QueryVolumeSpace(const std::wstring& dir, VolumeSpace* space);
+
+// What the plan's files and folders take on a volume whose allocation unit
+// is `unit` bytes (BytesInUnits).
+uint64_t BytesOnVolume(const InstallPlan& plan, uint64_t unit);
+
+// ERROR_DISK_FULL unless the volume of `dir` has BytesOnVolume free for the
+// current user.
 bool CheckFreeSpace(const std::wstring& dir, const InstallPlan& plan);
+
+// Ahead of an installation: the volume of `dir` (ending with a separator)
+// and what installing the package of `index` (`packageBytes` long) there
+// takes, reckoned as PlanInstall reckons it (the package's files, what the
+// cleaning of `dir` finds, AddSpaceNeeded, BytesOnVolume).  False when the
+// volume cannot be asked.  *needed is 0 for an index whose names do not
+// convert: the installation refuses that package itself.
+bool SpaceForPackage(const std::wstring& dir, const nuvra::PackageIndex& index,
+                     uint64_t packageBytes, VolumeSpace* volume, uint64_t* needed);
 
 // The manifest's part of the plan: its files that are still there as
 // files (never below a link), their ".tmp" leftovers, and the folders they

@@ -1,12 +1,14 @@
-// Whether the install directory's volume has room for what step 0 writes.
-// A file takes whole allocation units: five thousand one-byte files take
-// five thousand units, not five thousand bytes.
+// Whether the install directory's volume has room for what step 0 writes,
+// reckoned in the volume's allocation units.  The same reckoning serves
+// the step (PlanInstall) and the window's check of a typed directory.
+#include <set>
+
 #include "engine/step0/Extraction.h"
+#include "engine/step0/FreeSpace.h"
+#include "engine/step0/InstallManifest.h"
 #include "engine/step0/PathRules.h"
 
 namespace {
-
-ULONGLONG RoundUp(ULONGLONG bytes, ULONGLONG unit) { return (bytes + unit - 1) / unit * unit; }
 
 // The nearest folder of `dir` that exists: where the volume is asked.
 std::wstring ExistingAncestor(std::wstring path) {
@@ -21,33 +23,64 @@ std::wstring ExistingAncestor(std::wstring path) {
 
 // The volume's allocation unit.  GetDiskFreeSpaceW wants the volume's root
 // (a drive, a share, or the folder a volume is mounted on).
-bool AllocationUnit(const std::wstring& folder, ULONGLONG* unit) {
+bool AllocationUnit(const std::wstring& folder, uint64_t* unit) {
   wchar_t root[MAX_PATH + 1];
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
   if (!GetVolumePathNameW(folder.c_str(), root, MAX_PATH + 1) ||
       !GetDiskFreeSpaceW(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
     return false;
-  *unit = ULONGLONG{sectorsPerCluster} * bytesPerSector;
-  if (*unit == 0) *unit = 1;
+  *unit = uint64_t{sectorsPerCluster} * bytesPerSector;
   return true;
 }
 
 }  // namespace
 
-ULONGLONG BytesOnVolume(const InstallPlan& plan, ULONGLONG unit) {
-  ULONGLONG total = 0;
-  for (ULONGLONG bytes : plan.fileBytes) total += RoundUp(bytes, unit);
-  return total + plan.newFolders * unit;
+void AddSpaceNeeded(const std::wstring& dir, uint64_t packageBytes, InstallPlan* plan) {
+  plan->fileBytes.push_back(packageBytes);
+  // A line per name, at most 3 bytes a character in UTF-8.
+  const auto lineBytes = [](const std::wstring& name) { return 3 * name.size() + 2; };
+  uint64_t manifest = sizeof(kManifestHeader) + 1 + lineBytes(kPackageCopyName);
+  for (const auto* names : {&plan->newFiles, &plan->oldFiles})
+    for (const std::wstring& name : *names) manifest += lineBytes(name);
+  plan->fileBytes.push_back(manifest);
+  std::set<std::wstring> folders;
+  for (const std::wstring& name : plan->newFiles)
+    for (size_t i = 0; i < name.size(); ++i)
+      if (IsPathSeparator(name[i]) && folders.insert(Folded(name.substr(0, i))).second &&
+          !IsFolderAttr(AttributesOf(dir + name.substr(0, i))))
+        ++plan->newFolders;
+}
+
+bool QueryVolumeSpace(const std::wstring& dir, VolumeSpace* space) {
+  const std::wstring folder = ExistingAncestor(dir);
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr) ||
+      !AllocationUnit(folder, &space->unit))
+    return false;
+  space->available = available.QuadPart;
+  return true;
+}
+
+uint64_t BytesOnVolume(const InstallPlan& plan, uint64_t unit) {
+  return BytesInUnits(plan.fileBytes, plan.newFolders, unit);
 }
 
 bool CheckFreeSpace(const std::wstring& dir, const InstallPlan& plan) {
-  const std::wstring folder = ExistingAncestor(dir);
-  ULARGE_INTEGER available;
-  ULONGLONG unit = 0;
-  if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr) ||
-      !AllocationUnit(folder, &unit))
-    return false;
-  if (available.QuadPart >= BytesOnVolume(plan, unit)) return true;
+  VolumeSpace volume;
+  if (!QueryVolumeSpace(dir, &volume)) return false;
+  if (volume.available >= BytesOnVolume(plan, volume.unit)) return true;
   SetLastError(ERROR_DISK_FULL);
   return false;
+}
+
+bool SpaceForPackage(const std::wstring& dir, const nuvra::PackageIndex& index,
+                     uint64_t packageBytes, VolumeSpace* volume, uint64_t* needed) {
+  *needed = 0;
+  if (!QueryVolumeSpace(dir, volume)) return false;
+  InstallPlan plan;
+  if (!ListPackageFiles(index, &plan)) return true;
+  if (IsFolderAttr(AttributesOf(WithoutTrailingSeparator(dir)))) PlanCleaning(dir, &plan);
+  AddSpaceNeeded(dir, packageBytes, &plan);
+  *needed = BytesOnVolume(plan, volume->unit);
+  return true;
 }

@@ -12,8 +12,6 @@
 #include "engine/package/InstallerNameRules.h"
 #include "engine/package/NameRules.h"
 
-namespace {
-
 // Windows compares names without regard to case.
 std::wstring Folded(const std::wstring& name) {
   std::wstring folded = name;
@@ -24,6 +22,8 @@ std::wstring Folded(const std::wstring& name) {
   return folded;
 }
 
+namespace {
+
 bool Fail(DWORD error) {
   SetLastError(error);
   return false;
@@ -31,27 +31,14 @@ bool Fail(DWORD error) {
 
 // Every record's name under the installer's rules for this directory and
 // the code page the index records (else this machine's), then the names in
-// wide characters, once each (a name that does not convert exactly is
-// refused).
+// wide characters (a name that does not convert exactly is refused).
 bool CheckNames(const std::wstring& dir, const nuvra::PackageIndex& index, InstallPlan* plan) {
   nuvra::NameSetCheck check(nuvra::InstallerNameRules(dir.size(), index.codePage()));
   const nuvra::NameRule rule = nuvra::CheckIndexedNames(index, &check);
   if (rule != nuvra::NameRule::kOk)
     return Fail(rule == nuvra::NameRule::kTooLongForDirectory ? ERROR_FILENAME_EXCED_RANGE
                                                               : ERROR_INVALID_DATA);
-  std::set<std::wstring> seen;
-  size_t position = 0;
-  nuvra::IndexEntry entry;
-  while (index.Next(&position, &entry)) {
-    const std::wstring name =
-        nuvra::ArchiveNameToWide(entry.name, entry.nameLength, index.codePage());
-    const std::wstring folded = Folded(name);
-    if (name.empty()) return Fail(ERROR_INVALID_DATA);
-    plan->fileBytes.push_back(entry.dataLength);
-    plan->recordNames.push_back(name);
-    if (seen.insert(folded).second) plan->newFiles.push_back(name);
-  }
-  return true;
+  return ListPackageFiles(index, plan);
 }
 
 // The step waits for the browser executable: a package without it as a
@@ -89,20 +76,6 @@ void AddTmpLeftovers(const std::wstring& dir, const std::vector<std::wstring>& f
       }
     } while (FindNextFileW(find.Get(), &entry));
   }
-}
-
-// What the cleaning removes: the manifest's files, or, without a manifest,
-// an earlier version's whole installation.
-void PlanCleaning(const std::wstring& dir, InstallPlan* plan) {
-  if (PlanManifestCleaning(dir, plan)) return;
-  // A manifest this installer cannot read (another version's, or edited)
-  // says the folder was installed by a manifest-writing installer: what it
-  // lists is unknown, so nothing is removed and the package is written over.
-  if (AttributesOf(dir + kManifestName) != INVALID_FILE_ATTRIBUTES) {
-    plan->skipped.push_back(dir + kManifestName);
-    return;
-  }
-  if (HoldsPreviousInstall(dir)) ListPreviousInstall(dir, &plan->oldFiles, &plan->skipped);
 }
 
 // Whether the folders a new file needs can be had: a part that is a link
@@ -183,25 +156,37 @@ bool CheckMovesAside(const std::wstring& dir, const InstallPlan& plan) {
   return true;
 }
 
-// The files and folders the step adds: every record's content, the package
-// copy, the manifest (a line per name, at most 3 bytes a character in
-// UTF-8), and each folder of the package that is not there yet.
-void AddSpaceNeeded(const std::wstring& dir, const PackageSource& source, InstallPlan* plan) {
-  plan->fileBytes.push_back(source.size);
-  const auto lineBytes = [](const std::wstring& name) { return 3 * name.size() + 2; };
-  ULONGLONG manifest = sizeof(kManifestHeader) + 1 + lineBytes(kPackageCopyName);
-  for (const auto* names : {&plan->newFiles, &plan->oldFiles})
-    for (const std::wstring& name : *names) manifest += lineBytes(name);
-  plan->fileBytes.push_back(manifest);
-  std::set<std::wstring> folders;
-  for (const std::wstring& name : plan->newFiles)
-    for (size_t i = 0; i < name.size(); ++i)
-      if (IsPathSeparator(name[i]) && folders.insert(Folded(name.substr(0, i))).second &&
-          !IsFolderAttr(AttributesOf(dir + name.substr(0, i))))
-        ++plan->newFolders;
+}  // namespace
+
+bool ListPackageFiles(const nuvra::PackageIndex& index, InstallPlan* plan) {
+  std::set<std::wstring> seen;
+  size_t position = 0;
+  nuvra::IndexEntry entry;
+  while (index.Next(&position, &entry)) {
+    const std::wstring name =
+        nuvra::ArchiveNameToWide(entry.name, entry.nameLength, index.codePage());
+    const std::wstring folded = Folded(name);
+    if (name.empty()) return Fail(ERROR_INVALID_DATA);
+    plan->fileBytes.push_back(entry.dataLength);
+    plan->recordNames.push_back(name);
+    if (seen.insert(folded).second) plan->newFiles.push_back(name);
+  }
+  return true;
 }
 
-}  // namespace
+// What the cleaning removes: the manifest's files, or, without a manifest,
+// an earlier version's whole installation.
+void PlanCleaning(const std::wstring& dir, InstallPlan* plan) {
+  if (PlanManifestCleaning(dir, plan)) return;
+  // A manifest this installer cannot read (another version's, or edited)
+  // says the folder was installed by a manifest-writing installer: what it
+  // lists is unknown, so nothing is removed and the package is written over.
+  if (AttributesOf(dir + kManifestName) != INVALID_FILE_ATTRIBUTES) {
+    plan->skipped.push_back(dir + kManifestName);
+    return;
+  }
+  if (HoldsPreviousInstall(dir)) ListPreviousInstall(dir, &plan->oldFiles, &plan->skipped);
+}
 
 bool PlanInstall(const std::wstring& dir, const PackageSource& source, InstallPlan* plan) {
   if (!CheckNames(dir, source.index, plan) || !HasBrowserFile(*plan)) return false;
@@ -211,7 +196,7 @@ bool PlanInstall(const std::wstring& dir, const PackageSource& source, InstallPl
     PlanCleaning(dir, plan);
     if (!CheckNamesOnDisk(dir, *plan) || !CheckMovesAside(dir, *plan)) return false;
   }
-  AddSpaceNeeded(dir, source, plan);
+  AddSpaceNeeded(dir, source.size, plan);
   return CheckFreeSpace(dir, *plan);
 }
 

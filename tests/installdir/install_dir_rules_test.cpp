@@ -1,13 +1,16 @@
 // The install directory rules without Windows: path form, the product
-// folder appended to a chosen folder, the free-space floor, and the
-// verdict with its exact status text.  Built for the host and for win32,
-// so the number formatting is checked on both run-times.
+// folder appended to a chosen folder, the space an installation takes on
+// a volume, and the verdict with its exact status text.  Built for the
+// host and for win32, so the number formatting is checked on both
+// run-times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "engine/step0/FreeSpace.h"
 #include "ui/installdir/InstallDirRules.h"
 
 namespace {
@@ -125,16 +128,41 @@ TEST(ProductFolderTest, UnterminatedBufferIsLeftAlone) {
   AppendProductFolder(nullptr);
 }
 
-// ---------------------------------------------------------- floor -----
+// --------------------------------------------- space on a volume -----
 
-TEST(FreeSpaceFloorTest, IsThePackageNeedButNeverBelowSixteenMiB) {
-  EXPECT_EQ(16 * kMiB, RequiredFreeBytes(0, 0));
-  EXPECT_EQ(16 * kMiB, RequiredFreeBytes(10 * kMiB, 5 * kMiB));
-  EXPECT_EQ(16 * kMiB + 1, RequiredFreeBytes(16 * kMiB, 1));
-  EXPECT_EQ(260 * kMiB, RequiredFreeBytes(200 * kMiB, 60 * kMiB));
-  // Two 32-bit sizes at their largest do not wrap.
-  EXPECT_EQ(2 * uint64_t{0xFFFFFFFF}, RequiredFreeBytes(0xFFFFFFFF, 0xFFFFFFFF));
+// What the window and the installation both compare with the free space.
+struct UnitsRow {
+  const char* name;
+  std::vector<uint64_t> files;
+  size_t folders;
+  uint64_t unit;
+  uint64_t expected;
+};
+
+void PrintTo(const UnitsRow& row, std::ostream* out) { *out << row.name; }
+
+class BytesInUnitsTest : public ::testing::TestWithParam<UnitsRow> {};
+
+TEST_P(BytesInUnitsTest, RoundsEachFileUpAndCountsAUnitPerFolder) {
+  const UnitsRow& row = GetParam();
+  EXPECT_EQ(row.expected, BytesInUnits(row.files, row.folders, row.unit));
 }
+
+const UnitsRow kUnitsRows[] = {
+    {"OneByteFilesTakeAUnitEach", std::vector<uint64_t>(5000, 1), 0, 4096, 5000 * 4096},
+    {"ExactUnitsStay", {4096, 8192}, 0, 4096, 12288},
+    {"OneBytePastAUnitTakesTwo", {4097}, 0, 4096, 8192},
+    {"AnEmptyFileTakesNone", {0, 0}, 0, 4096, 0},
+    {"AUnitPerFolder", {}, 3, 65536, 3 * 65536},
+    {"ByteUnitsAreTheBytes", {1, 2, 3}, 2, 1, 8},
+    {"AnUnknownUnitCountsAsOneByte", {5, 7}, 1, 0, 13},
+    // The largest 32-bit sizes with a 2 MiB unit: nothing wraps.
+    {"LargestFilesLargeUnit", {0xFFFFFFFF, 0xFFFFFFFF}, 1, 2 * kMiB,
+     2 * (uint64_t{1} << 32) + 2 * kMiB},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, BytesInUnitsTest, ::testing::ValuesIn(kUnitsRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // -------------------------------------------------------- verdict -----
 

@@ -1,15 +1,18 @@
 // The install directory against the real system under Wine: the default
-// from the registry, the access-list walk, the free-space floor of a
-// package resource, and the check driving the edit box, the status text
+// from the registry, the access-list walk, the space the embedded package
+// takes on a volume, and the check driving the edit box, the status text
 // and the one-click install button.
 #include <windows.h>
 #include <sddl.h>
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/step0/Extraction.h"
 #include "engine/system/Handles.h"
 #include "engine/system/InstallLocation.h"
+#include "tests/extract/SmallVolume.h"
 #include "tests/steps/StepTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/CImageButton.h"
@@ -21,6 +24,7 @@ namespace {
 
 const wchar_t kInvalidPath[] = L"请选择一个正确的目录路径";
 const wchar_t kUnreadable[] = L"无法获取分区剩余空间, 请选择其他分区";
+const wchar_t kNotEnough[] = L"分区剩余空间不足, 请选择其他分区";
 const wchar_t kFreeSpacePrefix[] = L"分区剩余空间: ";
 
 std::wstring LocalAppDataDefault() {
@@ -179,25 +183,60 @@ const DescriptorRow kDescriptors[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, DescriptorTest, ::testing::ValuesIn(kDescriptors),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ------------------------------------------------ free-space floor ---
+// ------------------------------------------------- package space ---
 
 ScopedModule LoadDataModule(const wchar_t* name) {
   return ScopedModule(
       LoadLibraryExW((steptest::BinDir() + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
 }
 
-TEST(FreeSpaceFloorTest, ComesFromThePackageResourceOfTheModule) {
-  const uint64_t sixteenMiB = uint64_t{16} << 20;
-  // This test program carries no package.
-  EXPECT_EQ(sixteenMiB, PackageFreeSpaceFloor(GetModuleHandleW(nullptr)));
+// This test program carries, as the installer does, a package and its
+// index: the browser and 4,607 one-byte files below "parts".
+const uint64_t kPackageFiles = 4608;
 
-  ScopedModule large = LoadDataModule(L"installdir_large_package.exe");
-  ASSERT_NE(nullptr, large.Get());
-  EXPECT_EQ(uint64_t{0xFFFFFFFF} + 10, PackageFreeSpaceFloor(large.Get()));
+TEST(PackageSpaceTest, ComesFromThePackageIndexOfTheModuleInUnitsOfTheVolume) {
+  steptest::ScratchDir scratch(L"installdir");
+  const std::wstring dir = scratch.Path() + L"Nuvra\\NuvraBrowser";
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+  ASSERT_TRUE(GetDiskFreeSpaceW(L"C:\\", &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                                &clusters));
+  const uint64_t unit = uint64_t{sectorsPerCluster} * bytesPerSector;
+  uint64_t freeBytes = 0, needed = 0;
+  ASSERT_TRUE(QueryPackageSpace(GetModuleHandleW(nullptr), dir.c_str(), &freeBytes, &needed));
+  EXPECT_GT(freeBytes, 0u);
+  // A unit per file, one for "parts", and the package copy and the
+  // manifest beside them.
+  EXPECT_GE(needed, (kPackageFiles + 3) * unit);
+  EXPECT_LT(needed, (kPackageFiles + 3) * unit + (uint64_t{1} << 20));
 
-  ScopedModule shortPackage = LoadDataModule(L"installdir_short_package.exe");
-  ASSERT_NE(nullptr, shortPackage.Get());
-  EXPECT_EQ(sixteenMiB, PackageFreeSpaceFloor(shortPackage.Get()));
+  // Without an index only the floor of the verdict applies.
+  ScopedModule noIndex = LoadDataModule(L"installdir_short_package.exe");
+  ASSERT_NE(nullptr, noIndex.Get());
+  ASSERT_TRUE(QueryPackageSpace(noIndex.Get(), dir.c_str(), &freeBytes, &needed));
+  EXPECT_EQ(0u, needed);
+}
+
+// A previous installation in the typed directory lengthens the manifest
+// step 0 writes by a line per old file it finds there: the window counts
+// those lines too.
+TEST(PackageSpaceTest, CountsWhatTheCleaningOfTheDirectoryFinds) {
+  steptest::ScratchDir scratch(L"installdir");
+  const std::wstring dir = scratch.Path() + L"Nuvra\\";
+  ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+  uint64_t freeBytes = 0, empty = 0, reinstall = 0;
+  ASSERT_TRUE(QueryPackageSpace(GetModuleHandleW(nullptr), dir.c_str(), &freeBytes, &empty));
+
+  std::vector<std::wstring> names;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back(std::wstring(150, L'o') + std::to_wstring(1000 + i) + L".dll");
+    ScopedFile file(CreateFileW((dir + names.back()).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file) << GetLastError();
+  }
+  ASSERT_TRUE(WriteManifest(dir, names));
+  ASSERT_TRUE(QueryPackageSpace(GetModuleHandleW(nullptr), dir.c_str(), &freeBytes, &reinstall));
+  // 300 lines of more than 150 characters, up to 3 bytes each.
+  EXPECT_GT(reinstall, empty + 100000) << empty;
 }
 
 // ---------------------------------------------------- the live check ---
@@ -311,6 +350,40 @@ TEST_F(LiveCheckTest, ADriveThatDoesNotExistHasNoReadableFreeSpace) {
   EXPECT_EQ(FALSE, m_ui->m_dirOk);
   EXPECT_EQ(kUnreadable, Status());
   ExpectButtonEnabled(false);
+}
+
+// A volume with room for the package's bytes but not for a unit per file
+// is refused by the window, as the installation would refuse it; the
+// window and the installation ask the same volume the same question.
+TEST_F(LiveCheckTest, TheVolumesAllocationUnitsDecideWhetherThePackageFits) {
+  if (!HostUserIsRoot()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  struct VolumeRow {
+    const char* what;
+    unsigned kib;
+    bool accepted;
+    std::wstring status;
+  };
+  const VolumeRow rows[] = {
+      {"room for the bytes, not for the units", 17 * 1024, false, kNotEnough},
+      {"room for the units", 20 * 1024, true, L"分区剩余空间: 20.00MB"},
+  };
+  for (const VolumeRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    SmallVolume volume(row.kib, L'K');
+    ASSERT_FALSE(volume.root().empty()) << "no tmpfs volume";
+    const std::wstring dir = volume.root() + L"Nuvra\\NuvraBrowser\\";
+    Type(dir);
+    EXPECT_EQ(row.status, Status());
+    EXPECT_EQ(row.accepted ? TRUE : FALSE, m_ui->m_dirOk);
+    ExpectButtonEnabled(row.accepted);
+    if (row.accepted) continue;
+    // The installation refuses the volume before it writes anything.
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_NE(0u, GetModuleFileNameW(nullptr, self, MAX_PATH));
+    EXPECT_EQ(0, ExtractPackage(dir, self, 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_DISK_FULL), GetLastError());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((volume.root() + L"Nuvra").c_str()));
+  }
 }
 
 TEST_F(LiveCheckTest, ATypedPathOf260CharactersIsReadAs259) {

@@ -31,26 +31,17 @@ void ShowStatusText(const CSetupUI& ui, const std::wstring& message) {
   InvalidateRect(ui.m_hMainWnd, &area, FALSE);
 }
 
-// The free bytes available to the current user on the drive root formed
-// by the first three characters of a path that IsValidInstallPath accepted.
-bool QueryFreeBytesOfRoot(const wchar_t* path, uint64_t* freeBytes) {
-  const wchar_t root[4] = {path[0], path[1], path[2], L'\0'};
-  ULARGE_INTEGER available = {};
-  if (!GetDiskFreeSpaceExW(root, &available, nullptr, nullptr)) return false;
-  *freeBytes = available.QuadPart;
-  return true;
-}
-
 // Asks the system what the verdict needs, in the order of the checks.
 InstallDirVerdict CheckInstallDirText(const wchar_t* text) {
   InstallDirFacts facts;
   HMODULE module = GetModuleHandleW(nullptr);
-  facts.requiredBytes = PackageFreeSpaceFloor(module);
   if (IsValidInstallPath(text)) {
     facts.tooLongForPackage = !PackageFitsInstallDir(module, InstallDirChars(text));
     facts.namesFile = NamesExistingFile(text);
     facts.writeDenied = !CanWriteDirectory(text);
-    if (!facts.writeDenied) facts.freeSpaceKnown = QueryFreeBytesOfRoot(text, &facts.freeBytes);
+    if (!facts.writeDenied)
+      facts.freeSpaceKnown =
+          QueryPackageSpace(module, text, &facts.freeBytes, &facts.requiredBytes);
   }
   return JudgeInstallDir(text, facts);
 }

@@ -25,11 +25,8 @@ bool OwnFilesFit(size_t dirChars) {
 
 bool PackageFitsInstallDir(HMODULE module, size_t dirChars) {
   if (!OwnFilesFit(dirChars)) return false;
-  DWORD size = 0;
-  const uint8_t* bytes = FileResourceBytes(module, kPackageIndexResourceId, &size);
   nuvra::PackageIndex index;
-  if (!bytes || nuvra::ParsePackageIndex(bytes, size, &index) != nuvra::IndexStatus::kOk)
-    return true;
+  if (!ReadEmbeddedIndex(module, &index)) return true;
   const nuvra::NameRules rules = nuvra::InstallerNameRules(dirChars, index.codePage());
   size_t position = 0;
   nuvra::IndexEntry entry;

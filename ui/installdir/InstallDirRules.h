@@ -36,13 +36,9 @@ size_t InstallDirChars(const wchar_t* path);
 // a terminator is left alone.
 void AppendProductFolder(wchar_t* buffer);
 
-// The least free space a directory's drive must offer.
+// The least free space a directory's volume must offer, whatever the
+// installation itself takes there.
 constexpr uint64_t kMinFreeBytes = uint64_t{16} << 20;
-
-// What an installation writes at most: the unpacked files plus the
-// package copy that is written beside them first.  Never below
-// kMinFreeBytes.
-uint64_t RequiredFreeBytes(uint64_t unpackedBytes, uint64_t packageBytes);
 
 // What the system reported about a directory text, gathered in the order
 // of the checks: the package fit, the file test and the write permission
@@ -51,9 +47,9 @@ struct InstallDirFacts {
   bool tooLongForPackage = false;    // a package name below it reaches the path limit
   bool namesFile = false;            // the path names an existing file
   bool writeDenied = false;          // the nearest existing folder's DACL denies writing
-  bool freeSpaceKnown = false;       // the free-space query of the drive root succeeded
-  uint64_t freeBytes = 0;            // bytes available to the user on the drive root
-  uint64_t requiredBytes = kMinFreeBytes;
+  bool freeSpaceKnown = false;       // the free-space query of the volume succeeded
+  uint64_t freeBytes = 0;            // bytes available to the user on the volume
+  uint64_t requiredBytes = 0;        // what the installation takes there (floor aside)
 };
 
 struct InstallDirVerdict {

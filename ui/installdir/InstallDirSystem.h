@@ -7,15 +7,25 @@
 
 #include <cstdint>
 
+#include "engine/package/PackageIndex.h"
 #include "ui/installdir/InstallDirRules.h"
 
-// The free-space floor for the package that `module` carries as resource
-// "FILE" 143 (its unpacked size from the package header plus the size of
-// the package copy); kMinFreeBytes when the module carries none.
-uint64_t PackageFreeSpaceFloor(HMODULE module);
+// The free bytes of the volume of the directory `path` (asked at its
+// nearest existing folder) and what installing the package that `module`
+// carries takes there, reckoned in the volume's allocation units exactly
+// as the installation reckons it before it changes anything (its files,
+// the package copy, the manifest, the new folders).  *neededBytes is 0
+// when the module carries no readable package index.  False when the
+// volume cannot be asked.
+bool QueryPackageSpace(HMODULE module, const wchar_t* path, uint64_t* freeBytes,
+                       uint64_t* neededBytes);
 
 // The bytes of the module's resource "FILE" `id`; null when it has none.
 const uint8_t* FileResourceBytes(HMODULE module, WORD id, DWORD* size);
+
+// The package index the module carries (resource "FILE" 144), checked;
+// false when it has none or it does not parse.
+bool ReadEmbeddedIndex(HMODULE module, nuvra::PackageIndex* index);
 
 // False when a name of the package that `module` carries (its index,
 // resource "FILE" 144), or a file the installation writes beside them,

@@ -73,12 +73,6 @@ std::wstring TwoDecimals(uint64_t bytes, uint64_t unit) {
 
 }  // namespace
 
-uint64_t RequiredFreeBytes(uint64_t unpackedBytes, uint64_t packageBytes) {
-  // Both come from 32-bit fields, so the sum cannot wrap.
-  const uint64_t needed = unpackedBytes + packageBytes;
-  return needed > kMinFreeBytes ? needed : kMinFreeBytes;
-}
-
 std::wstring FreeSpaceText(uint64_t freeBytes) {
   const bool inGiB = freeBytes >= kGiB;
   std::wstring text = L"分区剩余空间: ";
