@@ -279,6 +279,16 @@ class Screen:
     def key(self, *keys):
         self.xdotool("key", "--clearmodifiers", *keys)
 
+    def keys_to(self, window, *keys):
+        """Keys to a window of Wine's.  With no window manager nobody gives a
+        window the X focus, so it is given here; Wine makes the window active
+        only once it has handled the focus event, and drops keys that come
+        before (seen under load), so the first keys after a change wait."""
+        if self.xdotool("getwindowfocus", check=False).strip() != str(window):
+            self.xdotool("windowfocus", "--sync", window, check=False)
+            time.sleep(0.5)
+        self.key(*keys)
+
     def type(self, text):
         self.xdotool("type", "--delay", 30, text)
 
@@ -484,8 +494,7 @@ class Installer:
         """Clicks into a text field at a client point and replaces its text."""
         self.click(x, y)
         # Without a window manager nobody moves the X input focus on a click.
-        self.screen.xdotool("windowfocus", "--sync", self.window)
-        self.screen.key("End", "shift+Home")
+        self.screen.keys_to(self.window, "End", "shift+Home")
         self.screen.type(text)
 
     def click_button(self, name):

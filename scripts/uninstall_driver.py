@@ -49,9 +49,7 @@ class UninstallWindow:
         return self
 
     def keys(self, *keys):
-        # Without a window manager nobody gives the X input focus on a map.
-        self.screen.xdotool("windowfocus", "--sync", self.window, check=False)
-        self.screen.key(*keys)
+        self.screen.keys_to(self.window, *keys)
 
     def shot(self):
         out = self.screen.xdotool("getwindowgeometry", "--shell", self.window, check=False)

@@ -347,8 +347,12 @@ def one_click_installation(s):
 
 def press_keys(s, inst, *keys):
     """Keys to the window (no window manager gives it the X focus by itself)."""
-    s.screen.xdotool("windowfocus", "--sync", inst.window)
-    s.screen.key(*keys)
+    s.screen.keys_to(inst.window, *keys)
+
+
+def left_main_page(inst):
+    image = inst.shot()
+    return image is not None and bool(g.mismatches(image, g.main_page()))
 
 
 def expect_completed(s, inst, what):
@@ -394,7 +398,9 @@ def stray_keys_while_installing(s):
     s.set_marker(("REG_DWORD", "1"))  # an earlier failure, to be cleared
     inst = s.launch()
     s.check_page(inst, g.main_page())
-    press_keys(s, inst, "Return", "space")
+    press_keys(s, inst, "Return")
+    g.wait_for("the installation to start", lambda: left_main_page(inst), 20)
+    press_keys(s, inst, "space")
     s.check_page(inst, g.caption_page(g.DONE_CAPTION), "Space: completion caption", 60)
     expect_completed(s, inst, "Space while installing")
 
