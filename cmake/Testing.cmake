@@ -10,6 +10,9 @@
 # boots the shared prefix and the virtual display once per test run.
 # LOCKS names shared state a test changes (for example "hkcu_uninstall",
 # "desktop"); ctest never runs two tests holding the same lock at once.
+# "display" is the shared virtual display: a test that shows a window there
+# takes it, since with no window manager a newly shown window takes the
+# keyboard focus, and the keys another test types would go to it.
 
 enable_testing()
 

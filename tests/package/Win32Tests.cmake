@@ -21,7 +21,7 @@ nuvra_add_command_test(package_embedded_verify
 # its installer run through the window: the files arrive intact.
 nuvra_add_command_test(maker_install
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/maker_install_test.py ${CMAKE_BINARY_DIR}
-  LOCKS hkcu_uninstall shortcuts desktop processes trace nuvra_browser default_browser
+  LOCKS hkcu_uninstall shortcuts desktop processes trace nuvra_browser default_browser display
   TIMEOUT 900)
 
 # NuvraSetup.exe's file properties: the product, and the sample
