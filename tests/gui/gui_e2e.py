@@ -239,15 +239,8 @@ def running_browser_second_copy_and_close(s):
     s.wine.reg_add_key(COMPAT_KEY)
     inst = s.launch()
     s.check_page(inst, g.main_page(warning=True), "main page with the warning")
-
-    def warning_shown():
-        image = inst.shot()
-        return image is not None and g.count_colour(image, g.box(*g.RUNNING_WARNING), "red") > 30
-    try:
-        shown = g.wait_for("the warning in red", warning_shown, 10)
-    except TimeoutError:
-        shown = False
-    s.check("running-browser warning shown in red while the browser runs", shown)
+    s.check("running-browser warning shown in red while the browser runs",
+            turns_red(inst, g.RUNNING_WARNING))
     s.end_browsers()
     s.check_page(inst, g.main_page(), "warning gone after the browser ended")
 
@@ -268,6 +261,18 @@ def running_browser_second_copy_and_close(s):
     mark = (s.wine.reg_values(COMPAT_KEY) or {}).get(path)
     s.check("compatibility key present: REG_DWORD 1 under the program's path",
             mark == ("REG_DWORD", "0x1"), mark)
+
+
+def turns_red(inst, area):
+    """A text of the window shows in red within a few seconds (labels paint
+    after the page, so one screenshot may catch the page without them)."""
+    def red():
+        image = inst.shot()
+        return image is not None and g.count_colour(image, g.box(*area), "red") > 30
+    try:
+        return g.wait_for("red text", red, 10)
+    except TimeoutError:
+        return False
 
 
 def failure_text(image, explain=False):
@@ -494,9 +499,6 @@ def keyboard_alone(s):
     expect_completed(s, inst, "one-click installation by keyboard")
 
 
-def status_in_red(inst):
-    image = inst.shot()
-    return image is not None and g.count_colour(image, g.box(*g.STATUS_TEXT), "red") > 30
 
 
 def directory_refusals(s):
@@ -519,11 +521,7 @@ def directory_refusals(s):
     for what, typed in rows:
         x, y, w, h = g.DIR_EDIT
         inst.type_into(x + w // 2, y + h // 2, typed)
-        try:
-            red = g.wait_for("the status text in red", lambda: status_in_red(inst), 10)
-        except TimeoutError:
-            red = False
-        s.check(f"{what}: refused in red", red)
+        s.check(f"{what}: refused in red", turns_red(inst, g.STATUS_TEXT))
         inst.click_button("install-now")
         time.sleep(0.5)
         s.check(f"{what}: 立即安装 starts nothing",
@@ -536,7 +534,7 @@ def directory_refusals(s):
     inst = s.launch()
     s.check_page(inst, g.custom_page(), "stored location unusable: the custom page")
     s.check("stored location unusable: the status text says why in red",
-            status_in_red(inst))
+            turns_red(inst, g.STATUS_TEXT))
     s.close(inst)
 
 
@@ -547,21 +545,33 @@ def window_font(s):
     """The window's texts in its font, against a reference crop"""
     s.reset()
     inst = s.launch()
-    image = s.check_page(inst, g.main_page())
-    if image is None:
+    if s.check_page(inst, g.main_page()) is None:
         return
     # The licence label, drawn in the window's font (宋体, 12 pixels); a face
-    # that drops strokes or draws another size differs in many pixels.
-    label = image.crop(g.box(*g.LABELS["license"]))
+    # that drops strokes or draws another size differs in many pixels.  The
+    # label paints after the page, so the crop is taken until it matches.
     reference = g.Image.open(REFERENCE_DIR / "licence-label.png").convert("RGB")
-    diff = g.ImageChops.difference(label, reference).convert("L")
-    differing = diff.point(lambda v: 255 if v > 48 else 0).histogram()[255]
-    if differing:
+    seen = {}
+
+    def label_matches():
+        image = inst.shot()
+        if image is None:
+            return False
+        seen["label"] = image.crop(g.box(*g.LABELS["license"]))
+        diff = g.ImageChops.difference(seen["label"], reference).convert("L")
+        seen["differing"] = diff.point(lambda v: 255 if v > 48 else 0).histogram()[255]
+        return seen["differing"] <= 4
+    try:
+        matches = g.wait_for("the licence label", label_matches, 10)
+    except TimeoutError:
+        matches = False
         out = s.wine.build / "gui-e2e" / "licence-label.png"
         out.parent.mkdir(parents=True, exist_ok=True)
-        label.save(out)
-    s.check("licence label drawn as the reference crop shows it", differing <= 4,
-            f"{differing} pixels differ (seen: {s.wine.build / 'gui-e2e' / 'licence-label.png'})")
+        if "label" in seen:
+            seen["label"].save(out)
+    s.check("licence label drawn as the reference crop shows it", matches,
+            f"{seen.get('differing', 'no window: all')} pixels differ (seen: {out})"
+            if not matches else "")
     s.close(inst)
 
 
